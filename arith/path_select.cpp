@@ -1,0 +1,4 @@
+// Storage for the plain/fast path switch.
+#include "arith/path_select.hpp"
+
+bool use_plain_path = false;

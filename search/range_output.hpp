@@ -1,0 +1,29 @@
+// The lines one range writes, in the order it writes them: either written through at once
+// (each line flushed at its end) or collected and written later as one block.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+enum class Stream : uint8_t { console, cycles, worklog };
+
+// The three streams. console is standard output; the other two are opened by the run control.
+// A null stream drops its lines.
+extern std::FILE* console_stream;
+extern std::FILE* cycles_stream;
+extern std::FILE* worklog_stream;
+
+struct RangeOutput {
+  bool write_through = false;                          // write each line at once instead of collecting
+  std::vector<std::pair<Stream, std::string>> lines;   // the collected lines, without line ends
+  int32_t cycles = 0;                                  // cycles reported in this range
+};
+
+// Appends one line (text plus "\n") to out: written and flushed at once, or collected.
+void emit_line(RangeOutput& out, Stream s, std::string_view text);
+
+// Writes the collected lines of out in their order, each flushed at its end, and clears them.
+void write_block(RangeOutput& out);

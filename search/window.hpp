@@ -1,0 +1,18 @@
+// The window: one range of 1,000,000 consecutive q with q and sigma(q) for every q without a
+// prime factor up to 53. Each worker owns one.
+#pragma once
+#include <cstdint>
+
+inline constexpr int32_t window_size = 1000000;
+
+struct Window {
+  uint64_t window_rest[window_size];   // 0: q rejected; else the part of q with no prime factor <= 1223
+  uint64_t window_q[window_size];      // q for a live entry
+  uint64_t window_sigma[window_size];  // sigma(q) for a live entry
+};
+
+// Window start of range a: a * 1,000,000, or 1 for range 0.
+inline uint64_t range_start(uint64_t a) { return a == 0 ? 1 : a * 1000000ULL; }
+
+// Fills w for q = start ... start + 999,999. Needs the prime table and the rough table.
+void sieve_window(Window& w, uint64_t start);

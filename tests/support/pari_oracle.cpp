@@ -1,0 +1,95 @@
+// gp process wrapper: the numbers go to a temporary file, gp prints one answer a line.
+#include "support/pari_oracle.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "support/temp_dir.hpp"
+
+std::vector<std::string> gp_run(const std::string& script) {
+  TempDir dir;
+  const auto path = dir.path / "script.gp";
+  {
+    std::ofstream f(path);
+    f << script << "\nquit\n";
+  }
+  const std::string cmd = "gp -q -f -D parisizemax=1000000000 " + path.string() + " 2>&1 </dev/null";
+  std::vector<std::string> lines;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) {
+    ADD_FAILURE() << "cannot start gp";
+    return lines;
+  }
+  std::string cur;
+  char buf[1 << 16];
+  size_t got;
+  while ((got = fread(buf, 1, sizeof buf, p)) > 0) {
+    for (size_t i = 0; i < got; ++i) {
+      if (buf[i] == '\n') {
+        lines.push_back(cur);
+        cur.clear();
+      } else {
+        cur.push_back(buf[i]);
+      }
+    }
+  }
+  if (!cur.empty()) lines.push_back(cur);
+  const int rc = pclose(p);
+  if (rc != 0) ADD_FAILURE() << "gp exited with status " << rc << (lines.empty() ? "" : ": " + lines.back());
+  return lines;
+}
+
+namespace {
+
+std::vector<std::string> map_numbers(const std::vector<uint64_t>& ns, const char* fn) {
+  TempDir dir;
+  const auto in = dir.path / "numbers.txt";
+  {
+    std::ofstream f(in);
+    for (uint64_t n : ns) f << n << '\n';
+  }
+  std::ostringstream s;
+  s << "v = readvec(\"" << in.string() << "\"); for(i = 1, #v, print(" << fn << "(v[i])))";
+  auto lines = gp_run(s.str());
+  if (lines.size() != ns.size()) {
+    ADD_FAILURE() << "gp gave " << lines.size() << " answers for " << ns.size() << " numbers"
+                  << (lines.empty() ? "" : ", last: " + lines.back());
+  }
+  return lines;
+}
+
+u128 parse_u128(const std::string& s) {
+  u128 v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') break;
+    v = v * 10 + static_cast<unsigned>(c - '0');
+  }
+  return v;
+}
+
+}  // namespace
+
+std::vector<u128> pari_sigma(const std::vector<uint64_t>& ns) {
+  std::vector<u128> out;
+  for (const auto& line : map_numbers(ns, "sigma")) out.push_back(parse_u128(line));
+  return out;
+}
+
+std::vector<bool> pari_isprime(const std::vector<uint64_t>& ns) {
+  std::vector<bool> out;
+  for (const auto& line : map_numbers(ns, "isprime")) out.push_back(line == "1");
+  return out;
+}
+
+std::string to_string_u128(u128 v) {
+  if (v == 0) return "0";
+  std::string s;
+  while (v > 0) {
+    s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+    v /= 10;
+  }
+  return s;
+}

@@ -1,0 +1,19 @@
+// An independent oracle for the tests: PARI/GP, run as a gp process on batches of numbers.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using u128 = unsigned __int128;
+
+// Runs a gp script (gp -q) and returns its standard output split into lines. Fails the test
+// (ADD_FAILURE) and returns an empty vector when gp cannot be run.
+std::vector<std::string> gp_run(const std::string& script);
+
+// sigma(n) for each n, computed by PARI's sigma().
+std::vector<u128> pari_sigma(const std::vector<uint64_t>& ns);
+
+// isprime(n) for each n (PARI's proven primality test).
+std::vector<bool> pari_isprime(const std::vector<uint64_t>& ns);
+
+std::string to_string_u128(u128 v);

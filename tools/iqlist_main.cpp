@@ -1,0 +1,2 @@
+// valdrin-iqlist: writes the iq list file.
+int main() { return 0; }
