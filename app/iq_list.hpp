@@ -82,5 +82,9 @@ void iq_list_read(IqListParse& p, IqListSource read, void* source, char* buffer,
 // Reads the list file at path (cannot_open / cannot_read when the system refuses it).
 void iq_list_read_file(IqListParse& p, const char* path);
 
+// A token as a message shows it: at most 40 characters (then "..."), anything but printable
+// ASCII, the quote and the backslash written as \xNN.
+std::string iq_list_shown_token(const char* token, size_t length);
+
 // The one-line message for a refused list, naming the file: "valdrin: ..." without a line end.
 std::string iq_list_fault_message(const IqListParse& p, const char* file_name);

@@ -10,29 +10,10 @@ namespace {
 inline bool space_at(const char* s) { return iq_list_blank(*s); }
 inline unsigned digit_at(const char* s) { return static_cast<unsigned>(static_cast<unsigned char>(*s) - '0'); }
 
-// The token as it may appear in a message: at most 40 characters, anything but printable ASCII
-// and the quote written as \xNN.
-std::string shown_token(const char* token, size_t length) {
-  constexpr size_t shown_max = 40;
-  std::string s;
-  for (size_t i = 0; i < length && i < shown_max; ++i) {
-    const auto c = static_cast<unsigned char>(token[i]);
-    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
-      s.push_back(static_cast<char>(c));
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      s += hex;
-    }
-  }
-  if (length > shown_max) s += "...";
-  return s;
-}
-
 void record_fault(IqListParse& p, IqListFault fault, int64_t line, const char* token, size_t length) {
   p.fault = fault;
   p.fault_line = line;
-  p.fault_text = shown_token(token, length);
+  p.fault_text = iq_list_shown_token(token, length);
 }
 
 // The value of a digit token of 20 or more characters, or false when it exceeds 2^64 - 1.
@@ -90,6 +71,23 @@ void take_number(IqListParse& p, uint64_t v, const char* token, size_t length) {
 }
 
 }  // namespace
+
+std::string iq_list_shown_token(const char* token, size_t length) {
+  constexpr size_t shown_max = 40;
+  std::string s;
+  for (size_t i = 0; i < length && i < shown_max; ++i) {
+    const auto c = static_cast<unsigned char>(token[i]);
+    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+      s.push_back(static_cast<char>(c));
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      s += hex;
+    }
+  }
+  if (length > shown_max) s += "...";
+  return s;
+}
 
 void iq_list_parse_text(IqListParse& p, const char* text, size_t size) {
   const char* s = text;
