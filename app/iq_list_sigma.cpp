@@ -40,11 +40,18 @@ bool smooth_sigma(uint64_t n, unsigned __int128& sigma) {
   const int twos = __builtin_ctzll(n);  // n >= 1
   n >>= twos;
   sigma = (static_cast<u128>(1) << (twos + 1)) - 1;
-  for (const OddPrimeDivisor& d : odd_divisors) {
-    if (n == 1) break;
-    if (n * d.inverse > d.limit) continue;
-    // Every partial product is at most sigma of the original n, far below 2^128.
-    u128 power = 1, term = 1;
+  // Which odd primes divide n: 15 independent tests without branches, so that the loop below
+  // runs only over the primes present (the pattern of factors is different for every iq).
+  uint32_t present = 0;
+  for (size_t i = 0; i < odd_divisors.size(); ++i) {
+    present |= static_cast<uint32_t>(n * odd_divisors[i].inverse <= odd_divisors[i].limit) << i;
+  }
+  for (; present != 0; present &= present - 1) {
+    const OddPrimeDivisor& d = odd_divisors[static_cast<size_t>(__builtin_ctz(present))];
+    // power divides the original n, so it fits in 64 bits; term = 1 + p + ... + p^e may not.
+    // Every partial product of sigma is at most sigma of the original n, far below 2^128.
+    uint64_t power = 1;
+    u128 term = 1;
     do {
       n *= d.inverse;
       power *= d.prime;

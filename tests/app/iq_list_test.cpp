@@ -3,7 +3,6 @@
 // reference reading.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,33 +14,10 @@
 
 namespace {
 
-struct MemorySource {
-  const std::string* text;
-  size_t at;
-  size_t piece;
-};
-
-std::ptrdiff_t read_memory(void* source, char* buffer, size_t size) {
-  auto& m = *static_cast<MemorySource*>(source);
-  const size_t n = std::min({m.text->size() - m.at, size, m.piece});
-  std::memcpy(buffer, m.text->data() + m.at, n);
-  m.at += n;
-  return static_cast<std::ptrdiff_t>(n);
-}
-
-// One reading of text, through a source that hands out at most `piece` bytes a read.
-struct Reading {
-  std::vector<uint64_t> values, sums;
-  IqListParse p;
-  Reading(const std::string& text, int32_t capacity = 64, size_t piece = SIZE_MAX, size_t buffer_size = 1 << 16)
-      : values(static_cast<size_t>(capacity)), sums(static_cast<size_t>(capacity)) {
-    p.values = values.data();
-    p.sums = sums.data();
-    p.capacity = capacity;
-    MemorySource m{&text, 0, piece};
-    std::vector<char> buffer(buffer_size);
-    iq_list_read(p, read_memory, &m, buffer.data(), buffer.size());
-  }
+// One reading of text, in pieces of at most `piece` bytes.
+struct Reading : IqListReading {
+  explicit Reading(const std::string& text, int32_t capacity = 64, size_t piece = SIZE_MAX, size_t buffer_size = 1 << 16)
+      : IqListReading(text, capacity, piece, buffer_size) {}
   std::vector<std::pair<uint64_t, uint64_t>> list() const {
     std::vector<std::pair<uint64_t, uint64_t>> l;
     for (int32_t j = 0; j < p.count; ++j) l.emplace_back(values[j], sums[j]);

@@ -1,15 +1,49 @@
-// A plain second reading of iq list text, for checking the fast reader: tokens split at C-locale
-// white space, numbers through std::from_chars, divisor sums by trial division with %, and the
-// same order of checks. Also compares two readings field by field.
+// For checking the iq list reader: reading a text through a source that hands it out in pieces,
+// and a plain second reading (tokens split at C-locale white space, numbers through
+// std::from_chars, divisor sums by trial division with %, the same order of checks), with a
+// field-by-field comparison of the two.
 #pragma once
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/iq_list.hpp"
+
+// A source over a string that hands out at most `piece` bytes a read.
+struct StringSource {
+  const std::string* text;
+  size_t at;
+  size_t piece;
+};
+
+inline std::ptrdiff_t read_string_source(void* source, char* buffer, size_t size) {
+  auto& m = *static_cast<StringSource*>(source);
+  const size_t n = std::min({m.text->size() - m.at, size, m.piece});
+  std::memcpy(buffer, m.text->data() + m.at, n);
+  m.at += n;
+  return static_cast<std::ptrdiff_t>(n);
+}
+
+// One reading of text by the reader, in pieces of at most `piece` bytes through a buffer of
+// buffer_size, into arrays of the given capacity.
+struct IqListReading {
+  std::vector<uint64_t> values, sums;
+  IqListParse p;
+  IqListReading(const std::string& text, int32_t capacity, size_t piece, size_t buffer_size)
+      : values(static_cast<size_t>(capacity)), sums(static_cast<size_t>(capacity)) {
+    p.values = values.data();
+    p.sums = sums.data();
+    p.capacity = capacity;
+    StringSource m{&text, 0, piece};
+    std::vector<char> buffer(buffer_size);
+    iq_list_read(p, read_string_source, &m, buffer.data(), buffer.size());
+  }
+};
 
 struct IqListReference {
   std::vector<uint64_t> values, sums;
