@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 
+#include "support/pari_oracle.hpp"
 #include "support/temp_dir.hpp"
 
 std::vector<iq_pair> parse_iq_list(const std::string& text) {
@@ -39,6 +40,28 @@ std::vector<iq_pair> parse_iq_list(const std::string& text) {
     list.push_back(e);
   }
   return list;
+}
+
+void expect_sorted_smooth_and_true_sigmas(const std::vector<iq_pair>& list, uint64_t limit) {
+  ASSERT_GT(list.size(), 10000U);
+  for (size_t i = 0; i < list.size(); ++i) {
+    ASSERT_EQ(list[i].iq % 2, 0U) << list[i].iq;
+    ASSERT_EQ(smooth_part(list[i].iq), list[i].iq);
+    ASSERT_LE(list[i].iq, limit);
+    if (i > 0) {
+      ASSERT_LT(list[i - 1].iq, list[i].iq) << "line " << i + 1;
+    }
+  }
+  std::vector<uint64_t> sample;
+  std::vector<uint64_t> expected;
+  for (size_t k = 0; k < 10000; ++k) {
+    const size_t i = k * (list.size() - 1) / 9999;
+    sample.push_back(list[i].iq);
+    expected.push_back(list[i].sigma);
+  }
+  const std::vector<u128> pari = pari_sigma(sample);
+  ASSERT_EQ(pari.size(), sample.size());
+  for (size_t k = 0; k < sample.size(); ++k) ASSERT_EQ(pari[k], u128{expected[k]}) << "iq " << sample[k];
 }
 
 std::vector<iq_pair> run_iqlist_program(uint64_t limit) {
@@ -172,21 +195,14 @@ completeness_report check_completeness(uint64_t limit, const std::vector<uint64_
   // the primes up to sqrt(6 limit) decide every t by trial division.
   const std::vector<uint32_t> primes = primes_up_to(static_cast<uint32_t>(std::sqrt(6.0 * limit)) + 2);
   const std::vector<uint32_t> odd_primes(primes.begin() + 1, primes.end());
-  constexpr uint64_t segment = 1 << 16;
-  std::vector<uint64_t> sigma, smooth;
-  for (uint64_t lo = 2; lo <= limit; lo += 2 * segment) {
-    const uint64_t count = std::min(segment, (limit - lo) / 2 + 1);
-    sieve_even_segment(lo, count, odd_primes, sigma, smooth);
-    for (uint64_t k = 0; k < count; ++k) {
-      const uint64_t n = lo + 2 * k;
-      if (sigma[k] < 2 * n) continue;
-      ++report.abundant;
-      if (in_list[smooth[k] / 64] >> (smooth[k] % 64) & 1) continue;
-      ++report.outside_list;
-      if (!is_deficient(sigma[k] - n, primes)) continue;
-      ++report.missed;
-      if (report.first_missed.size() < 10) report.first_missed.push_back(n);
-    }
-  }
+  for_each_even(limit, 1 << 16, odd_primes, [&](uint64_t n, uint64_t sigma, uint64_t smooth) {
+    if (sigma < 2 * n) return;
+    ++report.abundant;
+    if (in_list[smooth / 64] >> (smooth % 64) & 1) return;
+    ++report.outside_list;
+    if (!is_deficient(sigma - n, primes)) return;
+    ++report.missed;
+    if (report.first_missed.size() < 10) report.first_missed.push_back(n);
+  });
   return report;
 }

@@ -1,6 +1,7 @@
 // Checks on iq list files shared by the iq list tests: reading a list in its strict format, the
 // divisor-sum sieve over even n, and the exhaustive completeness check built on it.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,10 @@
 // between. Any other byte, an empty line or a missing final line end fails the test and stops
 // the parse (the pairs before it are returned).
 std::vector<iq_pair> parse_iq_list(const std::string& text);
+
+// Checks a list with at least 10^4 entries: strictly ascending, every iq even, 53-smooth and
+// <= limit, and sigma right (by PARI) for 10^4 entries spread over it, first and last included.
+void expect_sorted_smooth_and_true_sigmas(const std::vector<iq_pair>& list, uint64_t limit);
 
 // The iq values of a list, in list order.
 std::vector<uint64_t> iqs_of(const std::vector<iq_pair>& list);
@@ -33,6 +38,19 @@ std::vector<uint32_t> primes_up_to(uint32_t m);
 // odd_primes holds the odd primes up to at least sqrt(hi) in ascending order.
 void sieve_even_segment(uint64_t lo, uint64_t count, const std::vector<uint32_t>& odd_primes,
                         std::vector<uint64_t>& sigma, std::vector<uint64_t>& smooth);
+
+// Calls visit(n, sigma(n), 53-smooth part of n) for every even n from 2 to limit in ascending
+// order, sieving `segment` even numbers at a time. odd_primes holds the odd primes up to at
+// least sqrt(limit) in ascending order.
+template <class Visit>
+void for_each_even(uint64_t limit, uint64_t segment, const std::vector<uint32_t>& odd_primes, Visit visit) {
+  std::vector<uint64_t> sigma, smooth;
+  for (uint64_t lo = 2; lo <= limit; lo += 2 * segment) {
+    const uint64_t count = std::min(segment, (limit - lo) / 2 + 1);
+    sieve_even_segment(lo, count, odd_primes, sigma, smooth);
+    for (uint64_t k = 0; k < count; ++k) visit(lo + 2 * k, sigma[k], smooth[k]);
+  }
+}
 
 // Whether t >= 1 is deficient (sigma(t) < 2t), by trial division with the primes (which must
 // reach sqrt(t)), stopping as soon as the part already factored decides it.

@@ -13,19 +13,16 @@ TEST(IqListCheck, SegmentSieveMatchesPlainDivisorSums) {
   const std::vector<uint64_t> plain = plain_sigma_table(m);
   const std::vector<uint32_t> primes = primes_up_to(1000);
   const std::vector<uint32_t> odd(primes.begin() + 1, primes.end());
-  // Segments of several sizes and starts, so that powers straddle segment edges.
-  for (const uint64_t count : {1ULL, 7ULL, 1000ULL, 65536ULL, 149999ULL}) {
-    std::vector<uint64_t> sigma, smooth;
-    for (uint64_t lo = 2; lo <= m; lo += 2 * count) {
-      const uint64_t c = std::min(count, (m - lo) / 2 + 1);
-      sieve_even_segment(lo, c, odd, sigma, smooth);
-      for (uint64_t k = 0; k < c; ++k) {
-        const uint64_t n = lo + 2 * k;
-        ASSERT_EQ(sigma[k], plain[n]) << "n = " << n << ", segment " << count;
-        ASSERT_EQ(smooth[k], smooth_part(n)) << "n = " << n << ", segment " << count;
-      }
-      if (count == 1 && lo > 2000) break;  // single-entry segments: a short stretch is enough
-    }
+  // Segments of several sizes, so that powers straddle segment edges.
+  for (const uint64_t segment : {1ULL, 7ULL, 1000ULL, 65536ULL, 149999ULL}) {
+    uint64_t next = 2;
+    for_each_even(m, segment, odd, [&](uint64_t n, uint64_t sigma, uint64_t smooth) {
+      ASSERT_EQ(n, next) << "segment " << segment;
+      next += 2;
+      ASSERT_EQ(sigma, plain[n]) << "n = " << n << ", segment " << segment;
+      ASSERT_EQ(smooth, smooth_part(n)) << "n = " << n << ", segment " << segment;
+    });
+    EXPECT_EQ(next, m + 2) << "segment " << segment;
   }
 }
 

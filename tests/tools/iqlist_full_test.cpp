@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "iqlist_check.hpp"
-#include "support/pari_oracle.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -22,26 +21,7 @@ TEST(IqListFull, CountFirstEntriesShapeAndSigmas) {
     EXPECT_EQ(list[i].sigma, first[i].sigma) << "line " << i + 1;
   }
 
-  for (size_t i = 0; i < list.size(); ++i) {
-    ASSERT_EQ(list[i].iq % 2, 0U) << list[i].iq;
-    ASSERT_EQ(smooth_part(list[i].iq), list[i].iq);
-    ASSERT_LE(list[i].iq, 1000000000000000ULL);
-    if (i > 0) {
-      ASSERT_LT(list[i - 1].iq, list[i].iq) << "line " << i + 1;
-    }
-  }
-
-  // sigma of 10^4 entries spread over the list, the last one included, by PARI.
-  std::vector<uint64_t> sample;
-  std::vector<uint64_t> expected;
-  for (size_t k = 0; k < 10000; ++k) {
-    const size_t i = k * (list.size() - 1) / 9999;
-    sample.push_back(list[i].iq);
-    expected.push_back(list[i].sigma);
-  }
-  const std::vector<u128> pari = pari_sigma(sample);
-  ASSERT_EQ(pari.size(), sample.size());
-  for (size_t k = 0; k < sample.size(); ++k) ASSERT_EQ(pari[k], u128{expected[k]}) << "iq " << sample[k];
+  expect_sorted_smooth_and_true_sigmas(list, 1000000000000000ULL);
 }
 
 TEST(IqListFull, NoCandidateLostUpTo10To9) {

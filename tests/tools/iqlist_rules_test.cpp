@@ -8,7 +8,6 @@
 #include <numeric>
 
 #include "iqlist_check.hpp"
-#include "support/pari_oracle.hpp"
 
 namespace {
 
@@ -19,7 +18,7 @@ struct bound_case {
 };
 
 TEST(AbundanceBound, RunOfConsecutivePrimesFrom59) {
-  constexpr uint64_t p8 = 59ULL * 61 * 67 * 71 * 73 * 79 * 83 * 89;  // 732,541,410,105,589
+  constexpr uint64_t p8 = 59ULL * 61 * 67 * 71 * 73 * 79 * 83 * 89;  // 729,345,064,647,247
   constexpr uint64_t q8 = 58ULL * 60 * 66 * 70 * 72 * 78 * 82 * 88;
   const bound_case cases[] = {
       {0, 1, 1},
@@ -169,25 +168,7 @@ TEST(IqList, SmallLimitsMatchTheDefinition) {
 TEST(IqList, ShapeAndSigmasAt10To12) {
   constexpr uint64_t limit = 1000000000000ULL;
   const std::vector<iq_pair> list = run_iqlist_program(limit);
-  ASSERT_GT(list.size(), 10000U);
-  for (size_t i = 0; i < list.size(); ++i) {
-    ASSERT_EQ(list[i].iq % 2, 0U) << list[i].iq;
-    ASSERT_EQ(smooth_part(list[i].iq), list[i].iq);
-    ASSERT_LE(list[i].iq, limit);
-    if (i > 0) {
-      ASSERT_LT(list[i - 1].iq, list[i].iq) << "line " << i + 1;
-    }
-  }
-  std::vector<uint64_t> sample;
-  std::vector<uint64_t> expected;
-  for (size_t k = 0; k < 10000; ++k) {
-    const size_t i = k * (list.size() - 1) / 9999;
-    sample.push_back(list[i].iq);
-    expected.push_back(list[i].sigma);
-  }
-  const std::vector<u128> pari = pari_sigma(sample);
-  ASSERT_EQ(pari.size(), sample.size());
-  for (size_t k = 0; k < sample.size(); ++k) ASSERT_EQ(pari[k], u128{expected[k]}) << "iq " << sample[k];
+  expect_sorted_smooth_and_true_sigmas(list, limit);
 }
 
 }  // namespace
