@@ -1,0 +1,17 @@
+// Shared set-up of the rough-table tests: the prime table and the rough table, built once per
+// test program, and the small helpers the tests use to judge rough numbers.
+#pragma once
+#include <cstdint>
+
+// Builds the prime table and the rough table (once; later calls do nothing).
+void ensure_tables_built();
+
+// n has a prime factor among the first 200 primes (2 to 1223).
+bool has_small_factor(uint64_t n);
+
+// Sets use_plain_path for the lifetime of the object and restores the earlier value afterwards.
+struct PathMode {
+  bool saved;
+  explicit PathMode(bool plain);
+  ~PathMode();
+};
