@@ -15,4 +15,3 @@ void build_rough_table();
 // the five-base test on each survivor and sigma_trial on each composite. Fills the first
 // `count` entries of numbers/sums (count <= rough_table_size); used to check the fast build.
 void build_rough_table_reference(uint32_t* numbers, uint32_t* sums, int64_t count);
-

@@ -21,8 +21,6 @@ constexpr int oracle_count = 5000;
 constexpr int oracle_count = 100000;
 #endif
 
-constexpr uint64_t table_last = 727002559;
-
 class CofactorSum : public ::testing::TestWithParam<bool> {
  protected:
   static void SetUpTestSuite() { ensure_tables_built(); }
@@ -77,25 +75,14 @@ TEST_P(CofactorSum, FiveBasePseudoprimesAreFactored) {
   }
 }
 
-// Random rough numbers in [lo, hi], spread evenly on a logarithmic scale.
-std::vector<uint64_t> random_rough(uint64_t lo, uint64_t hi, int count, uint64_t seed) {
+// Random rough numbers in [lo, hi], spread evenly over it, or on a logarithmic scale.
+std::vector<uint64_t> random_rough(uint64_t lo, uint64_t hi, bool log_scale, int count, uint64_t seed) {
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> exponent(std::log(static_cast<double>(lo)), std::log(static_cast<double>(hi)));
   std::vector<uint64_t> out;
   while (static_cast<int>(out.size()) < count) {
-    const uint64_t n = static_cast<uint64_t>(std::exp(exponent(rng)));
+    const uint64_t n = log_scale ? static_cast<uint64_t>(std::exp(exponent(rng))) : lo + rng() % (hi - lo + 1);
     if (n >= lo && n <= hi && !has_small_factor(n)) out.push_back(n);
-  }
-  return out;
-}
-
-// Random rough numbers spread evenly over [lo, hi].
-std::vector<uint64_t> uniform_rough(uint64_t lo, uint64_t hi, int count, uint64_t seed) {
-  std::mt19937_64 rng(seed);
-  std::vector<uint64_t> out;
-  while (static_cast<int>(out.size()) < count) {
-    const uint64_t n = lo + rng() % (hi - lo + 1);
-    if (!has_small_factor(n)) out.push_back(n);
   }
   return out;
 }
@@ -115,14 +102,14 @@ void expect_pari_sigma(const std::vector<uint64_t>& ns) {
 
 TEST_P(CofactorSum, MatchesPariBelowTheLastEntry) {
   PathMode mode(GetParam());
-  auto ns = uniform_rough(2, table_last, oracle_count, 51);
+  auto ns = random_rough(2, table_last_entry, false, oracle_count, 51);
   ns.push_back(1);
   expect_pari_sigma(ns);
 }
 
 TEST_P(CofactorSum, MatchesPariAboveTheLastEntry) {
   PathMode mode(GetParam());
-  expect_pari_sigma(random_rough(table_last + 1, 10000000000000000ULL, oracle_count, 52));
+  expect_pari_sigma(random_rough(table_last_entry + 1, 10000000000000000ULL, true, oracle_count, 52));
 }
 
 }  // namespace

@@ -13,18 +13,20 @@ namespace {
 
 constexpr int32_t last_index = rough_table_size - 1;
 
+// Every entry in release builds; every 97th under the sanitizers.
+#ifdef VALDRIN_SANITIZE
+constexpr int32_t entry_step = 97;
+#else
+constexpr int32_t entry_step = 1;
+#endif
+
 class RoughLookup : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ensure_tables_built(); }
 };
 
 TEST_F(RoughLookup, BisectionMeetsEveryInnerEntryAndNeverTheEnds) {
-#ifdef VALDRIN_SANITIZE
-  const int32_t step = 97;
-#else
-  const int32_t step = 1;
-#endif
-  for (int32_t i = 1; i < last_index; i += step) {
+  for (int32_t i = 1; i < last_index; i += entry_step) {
     ASSERT_EQ(rough_table_find(0, last_index, rough_numbers[i]), rough_sums[i]) << "index " << i;
   }
   // The ends are never read: both come back as v + 1.
@@ -42,12 +44,7 @@ TEST_F(RoughLookup, BisectionStaysStrictlyBetweenItsBounds) {
 }
 
 TEST_F(RoughLookup, IndexLookupEqualsBisectionOnEveryEntryAndItsNeighbours) {
-#ifdef VALDRIN_SANITIZE
-  const int32_t step = 97;
-#else
-  const int32_t step = 1;
-#endif
-  for (int32_t i = 0; i <= last_index; i += step) {
+  for (int32_t i = 0; i <= last_index; i += entry_step) {
     for (uint32_t v : {rough_numbers[i] - 1, rough_numbers[i], rough_numbers[i] + 1}) {
       ASSERT_EQ(rough_table_lookup(v), rough_table_find(0, last_index, v)) << "v = " << v;
     }

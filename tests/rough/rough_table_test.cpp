@@ -20,8 +20,6 @@ constexpr int64_t reference_prefix = 20000;
 constexpr int64_t reference_prefix = 300000;
 #endif
 
-constexpr uint32_t table_last = 727002559;
-
 class RoughTable : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ensure_tables_built(); }
@@ -61,7 +59,7 @@ TEST_F(RoughTable, EndEntries) {
       {0, 1510441, 1511671},               // 1229^2
       {1, 1512899, 1515360},               // 1229 * 1231
       {2, 1515361, 1516593},               // 1231^2
-      {19999999, table_last, 727065760},   // 15121 * 48079
+      {19999999, table_last_entry, 727065760},   // 15121 * 48079
   };
   for (const auto& c : cases) {
     EXPECT_EQ(rough_numbers[c.index], c.number) << "index " << c.index;
@@ -73,7 +71,7 @@ TEST_F(RoughTable, StrictlyAscendingAndFull) {
   for (int32_t i = 1; i < rough_table_size; ++i) {
     ASSERT_LT(rough_numbers[i - 1], rough_numbers[i]) << "at index " << i;
   }
-  EXPECT_EQ(rough_numbers[rough_table_size - 1], table_last);
+  EXPECT_EQ(rough_numbers[rough_table_size - 1], table_last_entry);
 }
 
 // Walks 1223^2 .. the last entry with a segmented sieve of its own: an integer is a rough composite
@@ -83,7 +81,7 @@ TEST_F(RoughTable, EveryRoughCompositeIsInTheTableAndNothingElse) {
 #ifdef VALDRIN_SANITIZE
   const uint64_t stop = 30000000;  // the first segments only
 #else
-  const uint64_t stop = table_last;
+  const uint64_t stop = table_last_entry;
 #endif
   constexpr uint64_t width = 1 << 20;
   std::vector<uint8_t> rough(width), composite(width);

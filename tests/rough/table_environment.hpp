@@ -3,6 +3,9 @@
 #pragma once
 #include <cstdint>
 
+// The table's last entry, the maximal precomputed element.
+inline constexpr uint32_t table_last_entry = 727002559;
+
 // Builds the prime table and the rough table (once; later calls do nothing).
 void ensure_tables_built();
 
