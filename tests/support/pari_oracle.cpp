@@ -44,7 +44,8 @@ std::vector<std::string> gp_run(const std::string& script) {
 
 namespace {
 
-std::vector<std::string> map_numbers(const std::vector<uint64_t>& ns, const char* fn) {
+std::vector<std::string> map_numbers(const std::vector<uint64_t>& ns, const char* fn,
+                                     const std::string& prelude = "") {
   TempDir dir;
   const auto in = dir.path / "numbers.txt";
   {
@@ -52,6 +53,7 @@ std::vector<std::string> map_numbers(const std::vector<uint64_t>& ns, const char
     for (uint64_t n : ns) f << n << '\n';
   }
   std::ostringstream s;
+  s << prelude << "\n";
   s << "v = readvec(\"" << in.string() << "\"); for(i = 1, #v, print(" << fn << "(v[i])))";
   auto lines = gp_run(s.str());
   if (lines.size() != ns.size()) {
@@ -81,6 +83,20 @@ std::vector<u128> pari_sigma(const std::vector<uint64_t>& ns) {
 std::vector<bool> pari_isprime(const std::vector<uint64_t>& ns) {
   std::vector<bool> out;
   for (const auto& line : map_numbers(ns, "isprime")) out.push_back(line == "1");
+  return out;
+}
+
+std::vector<bool> pari_is_strong_prp(const std::vector<uint64_t>& ns, const std::vector<uint64_t>& bases) {
+  // The textbook strong test: with n - 1 = 2^s d, d odd, a^d = 1 or a^(2^r d) = -1 for some r < s.
+  std::ostringstream prelude;
+  prelude << "sprp(a, n) = my(s = valuation(n - 1, 2), x = Mod(a, n)^((n - 1) >> s)); "
+             "if (x == 1 || x == -1, return(1)); for (r = 1, s - 1, x = x^2; if (x == -1, return(1))); 0;\n";
+  prelude << "B = [";
+  for (size_t i = 0; i < bases.size(); ++i) prelude << (i ? ", " : "") << bases[i];
+  prelude << "];\n";
+  prelude << "allsprp(n) = if (n < 2, return(0)); for (i = 1, #B, if (!sprp(B[i], n), return(0))); 1;";
+  std::vector<bool> out;
+  for (const auto& line : map_numbers(ns, "allsprp", prelude.str())) out.push_back(line == "1");
   return out;
 }
 

@@ -16,4 +16,8 @@ std::vector<u128> pari_sigma(const std::vector<uint64_t>& ns);
 // isprime(n) for each n (PARI's proven primality test).
 std::vector<bool> pari_isprime(const std::vector<uint64_t>& ns);
 
+// For each n >= 2: n is a strong probable prime to every base in `bases` (PARI's modular powers,
+// the textbook test with at most s - 1 squarings). n < 2 gives false.
+std::vector<bool> pari_is_strong_prp(const std::vector<uint64_t>& ns, const std::vector<uint64_t>& bases);
+
 std::string to_string_u128(u128 v);
