@@ -17,7 +17,7 @@ constexpr uint64_t n_floor = 100000000000000ULL;     // 10^14: n must be above i
 constexpr uint64_t n_ceiling = 1000000000000000ULL;  // 10^15: n may equal it
 constexpr uint64_t term_floor = 10000000000ULL;      // 10^10: followed terms must be above it
 constexpr int32_t trial_prime_count = 200;           // 2 ... 1223
-constexpr int32_t step_limit = 1024;
+constexpr int32_t scan_step_limit = 1024;  // terms after t compared with n
 constexpr int32_t progress_interval = 100;
 
 #ifdef VALDRIN_STATS
@@ -74,42 +74,6 @@ void report_too_long(uint64_t n, RangeOutput& out) {
   emit_console_and_cycles(out, std::to_string(n) + " produces too long sequence");
 }
 
-// Follows x2 = s(t), x3, ... from the pair (n, t) while the terms stay in (10^10, t), for at most
-// 1,024 terms. A return to n is a cycle. At steps 2, 4, 8, ... the checkpoint moves to the term
-// two places before the current one, so a cycle that avoids n is noticed when the current term
-// comes back to it.
-void follow_sequence(uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out, ScanStats* stats) {
-  uint64_t u = x2;
-  uint64_t before = t;
-  uint64_t two_before = n;
-  uint64_t checkpoint = n;
-  int32_t l = 1;
-  int32_t next_checkpoint = 2;
-  for (;;) {
-    if (u == n) {
-      report_cycle(n, n, out);
-      return;
-    }
-    if (l == next_checkpoint) {
-      if (l == step_limit) {
-        report_too_long(n, out);
-        return;
-      }
-      next_checkpoint *= 2;
-      checkpoint = two_before;
-    }
-    if (u == checkpoint) return;
-    const uint64_t next = sigma_scan(u) - u;
-    ++l;
-    count(stats, &ScanStats::steps_followed, 1);
-    if (next >= t) return;
-    two_before = before;
-    before = u;
-    u = next;
-    if (u <= term_floor) return;
-  }
-}
-
 // A pair that passed the fast reject: t must not be abundant, s(t) must lie in (10^10, t), and
 // then the sequence is followed.
 void examine_candidate(uint64_t n, uint64_t t, RangeOutput& out, ScanStats* stats) {
@@ -119,7 +83,7 @@ void examine_candidate(uint64_t n, uint64_t t, RangeOutput& out, ScanStats* stat
   count(stats, &ScanStats::t_factored, 1);
   const uint64_t st = sigma_t - t;
   if (st >= t || st <= term_floor) return;
-  follow_sequence(n, t, st, out, stats);
+  follow_sequence(n, t, st, scan_step_limit, out, stats);
 }
 
 // "q = <index> is done. Time = <whole seconds since clock>"; the clock restarts after the line.
@@ -130,6 +94,41 @@ void write_progress(int32_t i, uint32_t& clock, RangeOutput& out) {
 }
 
 }  // namespace
+
+// At steps 2, 4, 8, ... the checkpoint moves to the term two places before the current one, so a
+// cycle that avoids n is noticed when the current term comes back to it.
+FollowEnd follow_sequence(uint64_t n, uint64_t t, uint64_t x2, int32_t step_limit, RangeOutput& out,
+                          ScanStats* stats) {
+  uint64_t u = x2;
+  uint64_t before = t;
+  uint64_t two_before = n;
+  uint64_t checkpoint = n;
+  int32_t l = 1;
+  int32_t next_checkpoint = 2;
+  for (;;) {
+    if (u == n) {
+      report_cycle(n, n, out);
+      return FollowEnd::returned_to_n;
+    }
+    if (l == next_checkpoint) {
+      if (l == step_limit) {
+        report_too_long(n, out);
+        return FollowEnd::too_long;
+      }
+      next_checkpoint *= 2;
+      checkpoint = two_before;
+    }
+    if (u == checkpoint) return FollowEnd::cycle_avoiding_n;
+    const uint64_t next = sigma_scan(u) - u;
+    ++l;
+    count(stats, &ScanStats::steps_followed, 1);
+    if (next >= t) return FollowEnd::term_at_least_t;
+    two_before = before;
+    before = u;
+    u = next;
+    if (u <= term_floor) return FollowEnd::term_at_most_floor;
+  }
+}
 
 uint64_t sigma_scan(uint64_t x) {
   uint64_t result = 1;

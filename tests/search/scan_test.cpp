@@ -34,7 +34,11 @@ constexpr uint64_t big_prime = 20000000000021ULL;
 // 2^24 * P with P the largest prime below 2^25 - 1: no prefix of t is abundant, t itself is.
 constexpr uint64_t t_abundant_by_cofactor = 562949299109888ULL;
 
+// The sequence after t_long keeps 27 terms in (10^10, t_long), then falls below 10^10.
+constexpr uint64_t t_long = 661262350986526ULL;
+
 constexpr uint64_t plain_n = 200000000000002ULL;  // an n that lies on none of the sequences
+constexpr uint64_t low_n = 100000000000002ULL;    // the same, below the smaller t
 
 std::string num(uint64_t x) { return std::to_string(x); }
 
@@ -87,7 +91,7 @@ const std::vector<ExitCase>& exit_cases() {
       {"t_below_n", {{plain_n, plain_n - 1}}, {}, {1, 0, 0, 0}},
       {"n_equal_to_1e14_is_dropped", {{100000000000000ULL, t_down}}, {}, {1, 0, 0, 0}},
       // x_down is followed, and its successor falls to 10^10 or below.
-      {"n_above_1e14_then_a_term_at_most_1e10", {{100000000000002ULL, t_down}}, {}, {1, 1, 1, 1}},
+      {"n_above_1e14_then_a_term_at_most_1e10", {{low_n, t_down}}, {}, {1, 1, 1, 1}},
       // 10^15 is examined (q = 1); 10^15 + 2 is beyond the admissible prefix.
       {"n_equal_to_1e15_is_examined",
        {{1000000000000000ULL, t_small_s_above_ceiling}, {1000000000000002ULL, t_small_s_above_ceiling}},
@@ -96,9 +100,9 @@ const std::vector<ExitCase>& exit_cases() {
       {"abundance_exit_at_3", {{plain_n, 12 * big_prime}}, {}, {1, 1, 0, 0}},
       {"abundance_exit_at_5", {{plain_n, 30 * big_prime}}, {}, {1, 1, 0, 0}},
       // 2 * 3 is perfect, not abundant: t = 6P is factored in full and then dropped.
-      {"perfect_prefix_is_no_exit", {{plain_n, 6 * big_prime}}, {}, {1, 1, 1, 0}},
+      {"perfect_prefix_is_no_exit", {{low_n, 6 * big_prime}}, {}, {1, 1, 1, 0}},
       {"s_of_t_at_least_t", {{plain_n, t_abundant_by_cofactor}}, {}, {1, 1, 1, 0}},
-      {"s_of_t_at_most_1e10", {{plain_n, t_small_s}}, {}, {1, 1, 1, 0}},
+      {"s_of_t_at_most_1e10", {{low_n, t_small_s}}, {}, {1, 1, 1, 0}},
       {"a_term_above_t", {{plain_n, t_up}}, {}, {1, 1, 1, 1}},
       // t = the larger amicable member: the term after s(t) is t itself.
       {"a_term_equal_to_t", {{plain_n, amicable_large}}, {}, {1, 1, 1, 1}},
@@ -115,6 +119,8 @@ const std::vector<ExitCase>& exit_cases() {
   };
   return cases;
 }
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 
 class ScanExit : public ::testing::TestWithParam<ExitCase> {
  protected:
@@ -213,6 +219,78 @@ TEST_F(Scan, ProgressLinesForLiveIndexesThatAreMultiplesOf100) {
     indexes.push_back(m[1]);
   }
   EXPECT_EQ(indexes, (std::vector<std::string>{"0", "400", "999900"}));
+}
+
+// A real window: range 9751890 with the one iq 64 holds exactly the pair 64 * 9751890788641.
+TEST_F(Scan, RealWindowWithIq64FindsTheAmicablePair) {
+  set_iq_list({{64, 127}});
+  auto w = rejected_window();
+  sieve_window(*w, range_start(9751890));
+  const RangeOutput out = scan(*w, nullptr);
+  const std::vector<std::string> want = {"New cycle found!!", num(amicable_small), num(amicable_large)};
+  EXPECT_EQ(lines_to(out, Stream::console), want);
+  EXPECT_EQ(lines_to(out, Stream::cycles), want);
+  EXPECT_EQ(out.cycles, 1);
+}
+
+// The sequence after t by PARI, up to and including the first term outside (10^10, t).
+std::vector<uint64_t> pari_terms_after(uint64_t t) {
+  const std::string script = "t = " + std::to_string(t) +
+                             "; x = sigma(t) - t; while(x > 10^10 && x < t, print(x); x = sigma(x) - x); print(x)";
+  std::vector<uint64_t> terms;
+  for (const auto& line : gp_run(script)) terms.push_back(std::stoull(line));
+  return terms;
+}
+
+class Follow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { prepare_tables(); }
+};
+
+// The step limit: a sequence with 27 terms in the band is too long for a limit of 16 (compared:
+// x2 ... x17, after 15 divisor sums) and ends by itself under 32 or the scan's 1,024.
+TEST_F(Follow, StepLimitWritesTheTooLongLineOnBothStreams) {
+  const auto terms = pari_terms_after(t_long);
+  ASSERT_EQ(terms.size(), 28u);
+  EXPECT_LE(terms.back(), 10000000000ULL);
+  const std::string line = num(plain_n) + " produces too long sequence";
+  struct Limit {
+    int32_t limit;
+    FollowEnd end;
+    uint64_t steps;
+  };
+  for (const Limit& c : {Limit{16, FollowEnd::too_long, 15}, Limit{32, FollowEnd::term_at_most_floor, 27},
+                         Limit{1024, FollowEnd::term_at_most_floor, 27}}) {
+    RangeOutput out;
+    ScanStats stats;
+    EXPECT_EQ(follow_sequence(plain_n, t_long, terms[0], c.limit, out, &stats), c.end) << c.limit;
+    const std::vector<std::pair<Stream, std::string>> want_lines =
+        c.end == FollowEnd::too_long ? std::vector<std::pair<Stream, std::string>>{{Stream::console, line}, {Stream::cycles, line}}
+                                     : std::vector<std::pair<Stream, std::string>>{};
+    EXPECT_EQ(out.lines, want_lines) << c.limit;
+    EXPECT_EQ(out.cycles, 0);
+#ifdef VALDRIN_STATS
+    EXPECT_EQ(stats.steps_followed, c.steps) << c.limit;
+#endif
+  }
+}
+
+// Each way the following ends, from the sequences of the exit cases.
+TEST_F(Follow, EachEnd) {
+  struct Case {
+    uint64_t n, t, x2;
+    FollowEnd end;
+  };
+  for (const Case& c : {Case{plain_n, t_down, x_down, FollowEnd::term_at_most_floor},
+                        Case{plain_n, t_up, x_up, FollowEnd::term_at_least_t},
+                        Case{plain_n, amicable_large, amicable_small, FollowEnd::term_at_least_t},
+                        Case{plain_n, amicable_into, amicable_large, FollowEnd::cycle_avoiding_n},
+                        Case{amicable_small, amicable_into, amicable_large, FollowEnd::returned_to_n},
+                        Case{amicable_large, amicable_into, amicable_large, FollowEnd::returned_to_n}}) {
+    RangeOutput out;
+    EXPECT_EQ(follow_sequence(c.n, c.t, c.x2, 1024, out), c.end) << c.n << " " << c.t;
+    EXPECT_EQ(out.cycles, c.end == FollowEnd::returned_to_n ? 1 : 0);
+  }
 }
 
 }  // namespace
