@@ -4,7 +4,6 @@
 // (VALDRIN_STATS), which show at which test each pair ended.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -207,16 +206,18 @@ TEST_F(Scan, ProgressLinesForLiveIndexesThatAreMultiplesOf100) {
   set_iq_list({{amicable_small, amicable_into + amicable_small}});
   auto w = crafted_window({{0, 1, 1}, {150, 2, 3}, {400, 3, 4}, {999900, 5, 6}});
   const RangeOutput out = scan(*w, nullptr);
-  const std::regex progress("q = (\\d+) is done\\. Time = \\d+");
   std::vector<std::string> indexes;
   ASSERT_EQ(out.lines.size(), 6u + 3u);
   // The cycle of q = 1 at index 0 comes before the progress line of index 0.
   EXPECT_EQ(out.lines[0], std::make_pair(Stream::console, std::string("New cycle found!!")));
   for (size_t k = 6; k < out.lines.size(); ++k) {
-    std::smatch m;
     EXPECT_EQ(out.lines[k].first, Stream::console);
-    ASSERT_TRUE(std::regex_match(out.lines[k].second, m, progress)) << out.lines[k].second;
-    indexes.push_back(m[1]);
+    const std::string& line = out.lines[k].second;
+    const size_t mid = line.find(" is done. Time = ");
+    ASSERT_TRUE(line.rfind("q = ", 0) == 0 && mid != std::string::npos) << line;
+    const std::string seconds = line.substr(mid + 17);
+    EXPECT_TRUE(!seconds.empty() && seconds.find_first_not_of("0123456789") == std::string::npos) << line;
+    indexes.push_back(line.substr(4, mid - 4));
   }
   EXPECT_EQ(indexes, (std::vector<std::string>{"0", "400", "999900"}));
 }
