@@ -1,10 +1,12 @@
 // Loading a full-size iq list: 7,047,204 pairs of 53-smooth even iq up to 10^15 with their
 // divisor sums (about 212 MB of text, the size of the real list), written once to a temporary
-// file and then read and checked into the global iq list.
+// file and then read and checked into the global iq list. VALDRIN_BENCH_IQ_LIST=<file> loads
+// that file instead (for example the real list).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -43,7 +45,14 @@ std::vector<uint64_t> smooth_even_numbers(size_t n) {
 struct ListFile {
   std::filesystem::path path;
   size_t bytes = 0;
+  bool generated = false;
   ListFile() {
+    if (const char* given = std::getenv("VALDRIN_BENCH_IQ_LIST")) {
+      path = given;
+      bytes = std::filesystem::file_size(path);
+      return;
+    }
+    generated = true;
     path = std::filesystem::temp_directory_path() / ("valdrin-bench-iqs-" + std::to_string(getpid()) + ".txt");
     std::FILE* f = std::fopen(path.c_str(), "w");
     for (uint64_t iq : smooth_even_numbers(full_list_pairs)) {
@@ -54,7 +63,9 @@ struct ListFile {
     }
     std::fclose(f);
   }
-  ~ListFile() { std::filesystem::remove(path); }
+  ~ListFile() {
+    if (generated) std::filesystem::remove(path);
+  }
 };
 
 void BM_LoadFullSizeIqList(benchmark::State& state) {
