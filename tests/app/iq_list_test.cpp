@@ -233,7 +233,8 @@ std::string random_list_text(std::mt19937_64& rng) {
   static const char* blanks[] = {" ", "\n", "\r\n", "\t", "  ", "\n\n", "\v", "\f", " \r\n"};
   static const char* flaws[] = {"x", "-", "+", "18446744073709551616", "99999999999999999999", "0",
                                 "118", "1.5", "\x80", "00000000000000000000000000001", "18446744073709551615"};
-  std::vector<uint64_t> iqs = random_smooth(rng, 1 + rng() % 30, rng() % 2 ? 1000000 : UINT64_MAX / 8);
+  static const uint64_t bounds[] = {1000, 1000000, 1000000000, 1000000000000, 1000000000000000, UINT64_MAX / 8};
+  std::vector<uint64_t> iqs = random_smooth(rng, 1 + rng() % 30, bounds[rng() % 6]);
   std::sort(iqs.begin(), iqs.end());
   std::string text;
   auto blank = [&] { text += blanks[rng() % 9]; };
