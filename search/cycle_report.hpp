@@ -1,6 +1,7 @@
 // Reporting a found cycle: its members recomputed with sigma_trial, on the console and in the cycles file.
 #pragma once
 #include <cstdint>
+#include <string_view>
 #include "search/range_output.hpp"
 
 // Cycles reported in the run, over all ranges; updated by the run control as range blocks are written.
@@ -9,3 +10,6 @@ extern int32_t cycles_found;
 // Counts the cycle in out.cycles and writes "New cycle found!!" and the sequence from first up to,
 // not including, the first later term equal to stop, to the console and the cycles file.
 void report_cycle(uint64_t first, uint64_t stop, RangeOutput& out);
+
+// One line to the console and then the same line to the cycles file.
+void emit_console_and_cycles(RangeOutput& out, std::string_view text);

@@ -1,5 +1,164 @@
-// The candidate scan. (placeholder until the search lands)
+// The candidate scan: pairs every live q of a window with the admissible iq, rejects most pairs
+// from the stored divisor sums alone, factors t = s(n) for the rest, and follows the aliquot
+// sequence from s(t) while its terms stay between 10^10 and t.
 #include "search/scan.hpp"
 
-uint64_t sigma_scan(uint64_t) { return 0; }
-void scan_window(const Window&, RangeOutput&, ScanStats*) {}
+#include <string>
+
+#include "app/iq_list.hpp"
+#include "arith/prime_table.hpp"
+#include "rough/cofactor_sum.hpp"
+#include "search/cycle_report.hpp"
+#include "search/tick_counter.hpp"
+
+namespace {
+
+constexpr uint64_t n_floor = 100000000000000ULL;     // 10^14: n must be above it
+constexpr uint64_t n_ceiling = 1000000000000000ULL;  // 10^15: n may equal it
+constexpr uint64_t term_floor = 10000000000ULL;      // 10^10: followed terms must be above it
+constexpr int32_t trial_prime_count = 200;           // 2 ... 1223
+constexpr int32_t scan_step_limit = 1024;  // terms after t compared with n
+constexpr int32_t progress_interval = 100;
+
+#ifdef VALDRIN_STATS
+constexpr bool counting = true;
+#else
+constexpr bool counting = false;
+#endif
+
+// Adds k to one counter of stats; compiled away unless the statistics build is selected.
+inline void count(ScanStats* stats, uint64_t ScanStats::*field, uint64_t k) {
+  if constexpr (counting) {
+    if (stats != nullptr) stats->*field += k;
+  } else {
+    (void)stats;
+    (void)field;
+    (void)k;
+  }
+}
+
+// Removes every factor p from v (p divides v on entry); power becomes p^e, the result is
+// 1 + p + ... + p^e.
+inline uint64_t remove_prime_power(uint64_t& v, uint64_t p, uint64_t& power) {
+  v /= p;
+  power = p;
+  uint64_t s = p + 1;
+  while (v % p == 0) {
+    v /= p;
+    power *= p;
+    s = s * p + 1;
+  }
+  return s;
+}
+
+// sigma(t) by trial division by the first 200 primes and sigma_cofactor, or 0 as soon as the part
+// removed so far is abundant (then s(t) > t and t cannot be the maximum of its orbit).
+uint64_t sigma_unless_abundant(uint64_t t) {
+  uint64_t d = 1;  // sigma of the removed part
+  uint64_t w = 1;  // the removed part
+  uint64_t v = t;
+  for (int32_t i = 0; i < trial_prime_count; ++i) {
+    const uint64_t p = primes[i];
+    if (v % p != 0) continue;
+    uint64_t power;
+    d *= remove_prime_power(v, p, power);
+    w *= power;
+    if (d > 2 * w) return 0;
+    if (v == 1) return d;
+  }
+  return d * sigma_cofactor(v);
+}
+
+// The too-long line, on the console and then in the cycles file.
+void report_too_long(uint64_t n, RangeOutput& out) {
+  emit_console_and_cycles(out, std::to_string(n) + " produces too long sequence");
+}
+
+// A pair that passed the fast reject: t must not be abundant, s(t) must lie in (10^10, t), and
+// then the sequence is followed.
+void examine_candidate(uint64_t n, uint64_t t, RangeOutput& out, ScanStats* stats) {
+  count(stats, &ScanStats::pairs_fast_pass, 1);
+  const uint64_t sigma_t = sigma_unless_abundant(t);
+  if (sigma_t == 0) return;
+  count(stats, &ScanStats::t_factored, 1);
+  const uint64_t st = sigma_t - t;
+  if (st >= t || st <= term_floor) return;
+  follow_sequence(n, t, st, scan_step_limit, out, stats);
+}
+
+// "q = <index> is done. Time = <whole seconds since clock>"; the clock restarts after the line.
+void write_progress(int32_t i, uint32_t& clock, RangeOutput& out) {
+  const uint32_t seconds = ticks_between(clock, tick_ms()) / 1000;
+  emit_line(out, Stream::console, "q = " + std::to_string(i) + " is done. Time = " + std::to_string(seconds));
+  clock = tick_ms();
+}
+
+}  // namespace
+
+// At steps 2, 4, 8, ... the checkpoint moves to the term two places before the current one, so a
+// cycle that avoids n is noticed when the current term comes back to it.
+FollowEnd follow_sequence(uint64_t n, uint64_t t, uint64_t x2, int32_t step_limit, RangeOutput& out,
+                          ScanStats* stats) {
+  uint64_t u = x2;
+  uint64_t before = t;
+  uint64_t two_before = n;
+  uint64_t checkpoint = n;
+  int32_t l = 1;
+  int32_t next_checkpoint = 2;
+  for (;;) {
+    if (u == n) {
+      report_cycle(n, n, out);
+      return FollowEnd::returned_to_n;
+    }
+    if (l == next_checkpoint) {
+      if (l == step_limit) {
+        report_too_long(n, out);
+        return FollowEnd::too_long;
+      }
+      next_checkpoint *= 2;
+      checkpoint = two_before;
+    }
+    if (u == checkpoint) return FollowEnd::cycle_avoiding_n;
+    const uint64_t next = sigma_scan(u) - u;
+    ++l;
+    count(stats, &ScanStats::steps_followed, 1);
+    if (next >= t) return FollowEnd::term_at_least_t;
+    two_before = before;
+    before = u;
+    u = next;
+    if (u <= term_floor) return FollowEnd::term_at_most_floor;
+  }
+}
+
+uint64_t sigma_scan(uint64_t x) {
+  uint64_t result = 1;
+  for (int32_t i = 0; i < trial_prime_count; ++i) {
+    const uint64_t p = primes[i];
+    if (x % p != 0) continue;
+    uint64_t power;
+    result *= remove_prime_power(x, p, power);
+    if (x == 1) return result;
+  }
+  return result * sigma_cofactor(x);
+}
+
+void scan_window(const Window& w, RangeOutput& out, ScanStats* stats) {
+  int64_t top = static_cast<int64_t>(iq_count) - 1;
+  uint32_t clock = tick_ms();
+  for (int32_t i = 0; i < window_size; ++i) {
+    if (w.window_rest[i] == 0) continue;
+    const uint64_t q = w.window_q[i];
+    const uint64_t limit = n_ceiling / q;
+    // q grows with i, so the admissible prefix of the ascending iq list only shrinks.
+    while (top >= 0 && iq_values[top] > limit) --top;
+    const uint64_t sigma_q = w.window_sigma[i];
+    count(stats, &ScanStats::pairs_examined, static_cast<uint64_t>(top + 1));
+    for (int64_t j = 0; j <= top; ++j) {
+      const uint64_t n = iq_values[j] * q;
+      const uint64_t t = iq_sums[j] * sigma_q - n;
+      if (t < n || n <= n_floor) continue;
+      examine_candidate(n, t, out, stats);
+    }
+    if (i % progress_interval == 0) write_progress(i, clock, out);
+  }
+}

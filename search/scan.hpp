@@ -16,5 +16,21 @@ struct ScanStats {
 // sigma(x) for x >= 2: trial division by the first 200 primes, then sigma_cofactor.
 uint64_t sigma_scan(uint64_t x);
 
+// How the following of a pair's sequence ended.
+enum class FollowEnd : uint8_t {
+  returned_to_n,       // a cycle through n, reported
+  too_long,            // step_limit terms without an end; the too-long line was written
+  cycle_avoiding_n,    // the current term came back to the checkpoint
+  term_at_least_t,     // t is not the maximum of the orbit
+  term_at_most_floor,  // a term fell to 10^10 or below
+};
+
+// The terms after t of a pair's sequence from x2 = s(t) (10^10 < x2 < t), while they stay in
+// (10^10, t): a return to n goes to report_cycle, and a sequence still going at step step_limit
+// writes "<n> produces too long sequence" to the console and the cycles file. The scan passes a
+// step_limit of 1,024; it must be a power of two, at least 2.
+FollowEnd follow_sequence(uint64_t n, uint64_t t, uint64_t x2, int32_t step_limit, RangeOutput& out,
+                          ScanStats* stats = nullptr);
+
 // Scans the window w against the iq list; lines go to out. stats may be null.
 void scan_window(const Window& w, RangeOutput& out, ScanStats* stats = nullptr);

@@ -16,7 +16,8 @@ std::vector<std::string> gp_run(const std::string& script) {
     std::ofstream f(path);
     f << script << "\nquit\n";
   }
-  const std::string cmd = "gp -q -f -D parisizemax=1000000000 " + path.string() + " 2>&1 </dev/null";
+  // A stack of 256 MB from the start: growing it makes gp print warnings among the answers.
+  const std::string cmd = "gp -q -f -s 256000000 -D parisizemax=1000000000 " + path.string() + " 2>&1 </dev/null";
   std::vector<std::string> lines;
   FILE* p = popen(cmd.c_str(), "r");
   if (p == nullptr) {
@@ -83,6 +84,42 @@ std::vector<u128> pari_sigma(const std::vector<uint64_t>& ns) {
 std::vector<bool> pari_isprime(const std::vector<uint64_t>& ns) {
   std::vector<bool> out;
   for (const auto& line : map_numbers(ns, "isprime")) out.push_back(line == "1");
+  return out;
+}
+
+std::vector<u128> pari_sigma_of_factored(const std::vector<uint64_t>& ns,
+                                        const std::vector<std::vector<uint64_t>>& prime_factors) {
+  // Each line of the input is [n, [p1, p2, ...]]; PARI checks the factors and answers from them.
+  std::vector<u128> out;
+  if (prime_factors.size() != ns.size()) {
+    ADD_FAILURE() << "pari_sigma_of_factored: " << prime_factors.size() << " factorisations for " << ns.size() << " numbers";
+    return out;
+  }
+  TempDir dir;
+  const auto in = dir.path / "factored.txt";
+  {
+    std::ofstream f(in);
+    for (size_t i = 0; i < ns.size(); ++i) {
+      f << '[' << ns[i] << ", [";
+      for (size_t j = 0; j < prime_factors[i].size(); ++j) f << (j ? ", " : "") << prime_factors[i][j];
+      f << "]]\n";
+    }
+  }
+  std::ostringstream s;
+  s << "f(e) = my(n = e[1], ps = e[2]); if (#ps == 0, return(sigma(n))); if (vecprod(ps) != n, return(-1)); "
+       "for (i = 1, #ps, if (!isprime(ps[i]), return(-2))); sigma([n, matreduce(ps)]);\n";
+  s << "v = readvec(\"" << in.string() << "\"); for (i = 1, #v, print(f(v[i])))";
+  const auto lines = gp_run(s.str());
+  if (lines.size() != ns.size()) {
+    ADD_FAILURE() << "gp gave " << lines.size() << " answers for " << ns.size() << " numbers"
+                  << (lines.empty() ? "" : ", last: " + lines.back());
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].empty() && lines[i][0] == '-') {
+      ADD_FAILURE() << ns[i] << ": " << (lines[i] == "-1" ? "the factors do not multiply to n" : "a factor is not prime");
+    }
+    out.push_back(parse_u128(lines[i]));
+  }
   return out;
 }
 

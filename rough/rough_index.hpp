@@ -1,0 +1,20 @@
+// A bucket index over the rough table: for each run of 2^rough_index_shift consecutive integers,
+// the first table index at or above it, so that a lookup reads one index slot and a short run of
+// neighbouring table entries instead of bisecting the whole 80 MB array.
+#pragma once
+#include <cstdint>
+
+inline constexpr int rough_index_shift = 10;
+// Covers every value below 2^30; the table's entries are all below 727,002,560 < 2^30.
+inline constexpr int32_t rough_index_size = (int32_t{1} << (30 - rough_index_shift)) + 1;
+
+// rough_index[b] = the least table index whose number is >= b << rough_index_shift
+// (rough_table_size when there is none).
+extern uint32_t rough_index[rough_index_size];
+
+// Fills rough_index from rough_numbers. build_rough_table calls it after filling the table.
+void build_rough_index();
+
+// The same answer as rough_table_find(0, rough_table_size - 1, v) for every v: the rough_sums
+// entry of v when v is in the table strictly between its first and its last entry, else v + 1.
+uint32_t rough_table_lookup(uint32_t v);

@@ -1,0 +1,20 @@
+// Shared set-up of the rough-table tests: the prime table and the rough table, built once per
+// test program, and the small helpers the tests use to judge rough numbers.
+#pragma once
+#include <cstdint>
+
+// The table's last entry, the maximal precomputed element.
+inline constexpr uint32_t table_last_entry = 727002559;
+
+// Builds the prime table and the rough table (once; later calls do nothing).
+void ensure_tables_built();
+
+// n has a prime factor among the first 200 primes (2 to 1223).
+bool has_small_factor(uint64_t n);
+
+// Sets use_plain_path for the lifetime of the object and restores the earlier value afterwards.
+struct PathMode {
+  bool saved;
+  explicit PathMode(bool plain);
+  ~PathMode();
+};

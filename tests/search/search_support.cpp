@@ -1,0 +1,70 @@
+// Helpers shared by the search tests.
+#include "search_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/iq_list.hpp"
+#include "arith/prime_table.hpp"
+#include "rough/rough_table.hpp"
+#include "support/pari_oracle.hpp"
+
+void prepare_tables() {
+  static const bool built = [] {
+    build_prime_table();
+    build_rough_table();
+    return true;
+  }();
+  (void)built;
+}
+
+std::unique_ptr<Window> rejected_window() {
+  auto w = std::make_unique<Window>();
+  std::fill(std::begin(w->window_rest), std::end(w->window_rest), 0);
+  std::fill(std::begin(w->window_q), std::end(w->window_q), 1);
+  std::fill(std::begin(w->window_sigma), std::end(w->window_sigma), 1);
+  return w;
+}
+
+std::unique_ptr<Window> crafted_window(const std::vector<CraftedEntry>& entries) {
+  auto w = rejected_window();
+  for (const auto& e : entries) {
+    w->window_rest[e.index] = 1;
+    w->window_q[e.index] = e.q;
+    w->window_sigma[e.index] = e.sigma;
+  }
+  return w;
+}
+
+void set_iq_list(const std::vector<std::pair<uint64_t, uint64_t>>& pairs) {
+  iq_count = static_cast<int32_t>(pairs.size());
+  for (size_t j = 0; j < pairs.size(); ++j) {
+    iq_values[j] = pairs[j].first;
+    iq_sums[j] = pairs[j].second;
+  }
+}
+
+std::vector<std::string> lines_to(const RangeOutput& out, Stream s) {
+  std::vector<std::string> lines;
+  for (const auto& [stream, text] : out.lines) {
+    if (stream == s) lines.push_back(text);
+  }
+  return lines;
+}
+
+uint64_t pari_sigma_of(uint64_t x) {
+  const auto s = pari_sigma({x});
+  if (s.size() != 1 || s[0] >= (static_cast<u128>(1) << 64)) {
+    ADD_FAILURE() << "no 64-bit sigma from PARI for " << x;
+    return 0;
+  }
+  return static_cast<uint64_t>(s[0]);
+}
+
+std::vector<uint64_t> pari_aliquot(const std::vector<uint64_t>& xs) {
+  const auto s = pari_sigma(xs);
+  std::vector<uint64_t> out;
+  for (size_t i = 0; i < s.size() && i < xs.size(); ++i) out.push_back(static_cast<uint64_t>(s[i] - xs[i]));
+  return out;
+}
