@@ -1,2 +1,96 @@
-// valdrin-iqlist: writes the iq list file.
-int main() { return 0; }
+// valdrin-iqlist: writes the iq list file "iqs_selk.txt" that the search reads.
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/iqlist_generate.hpp"
+#include "tools/iqlist_output.hpp"
+
+namespace {
+
+const char usage_text[] =
+    "Usage: valdrin-iqlist [-o FILE] [--limit N]\n"
+    "Writes the iq list that valdrin reads: every even iq <= N whose prime factors are all\n"
+    "at most 53 and that can start a candidate of the search, as \"iq sigma(iq)\" lines,\n"
+    "iq ascending.\n"
+    "\n"
+    "  -o FILE      write to FILE (default iqs_selk.txt in the current directory);\n"
+    "               - writes to standard output\n"
+    "  --limit N    largest iq, 1 <= N <= 1000000000000000 (default 1000000000000000)\n"
+    "  --help       show this text and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "The file is written under a temporary name in the same directory and renamed when\n"
+    "complete, so an interrupted run never leaves a partial list.\n";
+
+// Reports a command-line error and returns the exit status for it.
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "valdrin-iqlist: %s\nTry 'valdrin-iqlist --help'.\n", message.c_str());
+  return 2;
+}
+
+// Parses a plain decimal limit; false unless the whole text is a number in 1 ... 10^15.
+bool parse_limit(const char* text, uint64_t& limit) {
+  const char* end = text + std::strlen(text);
+  if (text == end || *text < '0' || *text > '9') return false;
+  const auto [stop, ec] = std::from_chars(text, end, limit);
+  return ec == std::errc() && stop == end && limit >= 1 && limit <= iq_list_default_limit;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string output = "iqs_selk.txt";
+  uint64_t limit = iq_list_default_limit;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(usage_text, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::puts("valdrin-iqlist " VALDRIN_VERSION);
+      return 0;
+    }
+    if (arg == "-o" || arg == "--limit") {
+      if (i + 1 >= argc) return usage_error("option " + arg + " needs a value");
+      const char* value = argv[++i];
+      if (arg == "-o") {
+        output = value;
+        if (output.empty()) return usage_error("-o needs a file name");
+      } else if (!parse_limit(value, limit)) {
+        return usage_error("invalid limit '" + std::string(value) +
+                           "': give a decimal number from 1 to 1000000000000000");
+      }
+      continue;
+    }
+    return usage_error("unknown argument '" + arg + "'");
+  }
+
+  if (output == "-") {
+    const std::vector<iq_pair> list = generate_iq_list(limit);
+    if (!write_iq_pairs(STDOUT_FILENO, list)) {
+      std::fprintf(stderr, "valdrin-iqlist: cannot write to standard output: %s\n", std::strerror(errno));
+      return 1;
+    }
+    return 0;
+  }
+  // The temporary file comes first, so an unusable directory fails before the work is done.
+  iq_list_output file;
+  std::string error;
+  if (!open_iq_list_output(output, file, error)) {
+    std::fprintf(stderr, "valdrin-iqlist: %s\n", error.c_str());
+    return 1;
+  }
+  const std::vector<iq_pair> list = generate_iq_list(limit);
+  if (!commit_iq_list_output(file, list, error)) {
+    std::fprintf(stderr, "valdrin-iqlist: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("valdrin-iqlist: wrote %zu iq values to %s\n", list.size(), output.c_str());
+  return 0;
+}

@@ -1,0 +1,41 @@
+// Generating the iq list: every even iq up to a limit whose prime factors are all at most 53
+// and that survives the abundance bound and the gcd rule, with sigma(iq), ascending.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// The default limit: the largest n the search admits.
+inline constexpr uint64_t iq_list_default_limit = 1000000000000000ULL;
+
+// The primes up to 53, the only prime factors an iq may have.
+inline constexpr int iq_prime_count = 16;
+inline constexpr uint64_t iq_primes[iq_prime_count] = {2,  3,  5,  7,  11, 13, 17, 19,
+                                                        23, 29, 31, 37, 41, 43, 47, 53};
+
+// One line of the list.
+struct iq_pair {
+  uint64_t iq;
+  uint64_t sigma;
+};
+
+// B(x) = prod p/(p-1) over the longest run of consecutive primes 59, 61, 67, ... whose product
+// is at most x, kept as the exact fraction primes / less_one (1/1 when x < 59).
+struct abundance_bound {
+  uint64_t primes;    // 59 * 61 * ... over the run
+  uint64_t less_one;  // 58 * 60 * ... over the run
+};
+
+// The bound for x <= 10^16 (the run has at most 8 primes for x up to 10^15).
+abundance_bound abundance_bound_for(uint64_t x);
+
+// Abundance bound: true when sigma(iq)/iq * B(limit div iq) >= 2, compared exactly in integers.
+// iq >= 1, iq <= limit, sigma = sigma(iq).
+bool passes_abundance_bound(uint64_t iq, uint64_t sigma, uint64_t limit);
+
+// The gcd rule: true when g = gcd(iq, sigma) is deficient (sigma(g) < 2g). iq is 53-smooth,
+// sigma = sigma(iq).
+bool has_deficient_gcd(uint64_t iq, uint64_t sigma);
+
+// The whole list for a limit (1 <= limit <= 10^15): every even 53-smooth iq <= limit that
+// passes both rules, ascending, each with its sigma.
+std::vector<iq_pair> generate_iq_list(uint64_t limit);
