@@ -1,0 +1,132 @@
+// The Baillie-PSW primality test in Montgomery arithmetic: exact for every 64-bit number.
+#include "arith/fast_primality.hpp"
+
+#include <cmath>
+
+#include "arith/small_prime_inverses.hpp"
+
+namespace {
+
+// Jacobi symbol (a/n) for a signed a and an odd n >= 3.
+int jacobi(int64_t a, uint64_t n) {
+  int sign = 1;
+  uint64_t x;
+  if (a < 0) {
+    x = static_cast<uint64_t>(-a);
+    if ((n & 3) == 3) sign = -sign;  // (-1/n)
+  } else {
+    x = static_cast<uint64_t>(a);
+  }
+  uint64_t y = n;
+  x %= y;
+  while (x != 0) {
+    const int twos = __builtin_ctzll(x);
+    x >>= twos;
+    if ((twos & 1) && ((y & 7) == 3 || (y & 7) == 5)) sign = -sign;  // (2/y)
+    if ((x & 3) == 3 && (y & 3) == 3) sign = -sign;                    // reciprocity
+    const uint64_t r = y % x;
+    y = x;
+    x = r;
+  }
+  return y == 1 ? sign : 0;
+}
+
+// n = r^2 for an integer r.
+bool is_square(uint64_t n) {
+  uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
+  while (r > 0 && (r > 0xFFFFFFFFULL || r * r > n)) --r;
+  while (r < 0xFFFFFFFFULL && (r + 1) * (r + 1) <= n) ++r;
+  return r * r == n;
+}
+
+// Montgomery form of a small signed integer.
+uint64_t mont_from_signed(int64_t v, const MontModulus& m) {
+  if (v >= 0) return mont_from(static_cast<uint64_t>(v), m);
+  const uint64_t a = mont_from(static_cast<uint64_t>(-v), m);
+  return a == 0 ? 0 : m.n - a;
+}
+
+}  // namespace
+
+bool strong_test_base2(const MontModulus& m) {
+  const uint64_t n = m.n;
+  uint64_t d = n - 1;
+  const int s = __builtin_ctzll(d);
+  d >>= s;
+  // 2^d, left to right; a multiplication by 2 is a doubling. The top six bits are taken at once.
+  int bit = 63 - __builtin_clzll(d);
+  uint64_t x;
+  if (bit >= 5) {
+    bit -= 5;
+    x = mont_from(1ULL << (d >> bit), m);
+  } else {
+    x = mont_from(1ULL << d, m);
+    bit = 0;
+  }
+  while (bit-- > 0) {
+    x = mont_sqr(x, m);
+    if ((d >> bit) & 1) x = mont_add(x, x, m);
+  }
+  const uint64_t minus_one = n - m.one;
+  if (x == m.one || x == minus_one) return true;
+  for (int r = 1; r < s; ++r) {
+    x = mont_sqr(x, m);
+    if (x == minus_one) return true;
+    if (x == m.one) return false;
+  }
+  return false;
+}
+
+bool strong_lucas_test(const MontModulus& m) {
+  const uint64_t n = m.n;
+  if (n == UINT64_MAX) return false;  // 3 * 5 * 17 * ...; n + 1 below must not wrap
+  if (is_square(n)) return false;
+  int64_t D = 5;
+  for (;;) {
+    const int j = jacobi(D, n);
+    if (j == -1) break;
+    if (j == 0) return static_cast<uint64_t>(D < 0 ? -D : D) == n;
+    D = D > 0 ? -(D + 2) : -D + 2;
+  }
+  const int64_t Q = (1 - D) / 4;
+  const uint64_t mD = mont_from_signed(D, m);
+  const uint64_t mQ = mont_from_signed(Q, m);
+
+  uint64_t d = n + 1;
+  const int s = __builtin_ctzll(d);
+  d >>= s;
+  // U_k, V_k and Q^k from k = 1 (U = 1, V = P = 1) along the bits of d.
+  uint64_t U = m.one, V = m.one, Qk = mQ;
+  for (int bit = 62 - __builtin_clzll(d); bit >= 0; --bit) {
+    U = mont_mul(U, V, m);                                   // U_2k = U_k V_k
+    V = mont_sub(mont_sqr(V, m), mont_add(Qk, Qk, m), m);    // V_2k = V_k^2 - 2 Q^k
+    Qk = mont_sqr(Qk, m);
+    if ((d >> bit) & 1) {
+      const uint64_t u1 = mont_half(mont_add(U, V, m), m);                  // (P U + V) / 2
+      const uint64_t v1 = mont_half(mont_add(mont_mul(mD, U, m), V, m), m);  // (D U + P V) / 2
+      U = u1;
+      V = v1;
+      Qk = mont_mul(Qk, mQ, m);
+    }
+  }
+  if (U == 0 || V == 0) return true;
+  for (int r = 1; r < s; ++r) {
+    V = mont_sub(mont_sqr(V, m), mont_add(Qk, Qk, m), m);  // V_(2k)
+    if (V == 0) return true;
+    Qk = mont_sqr(Qk, m);
+  }
+  return false;
+}
+
+bool is_prime_fast(uint64_t n) {
+  if (n < 2) return false;
+  if ((n & 1) == 0) return n == 2;
+  // Odd primes 3 to 53: a divisor proves n composite unless n is that prime.
+  for (int i = 1; i < 16; ++i) {
+    uint64_t q;
+    if (divides_by_inverse(small_prime_inverses[i], n, &q)) return n == small_prime_inverses[i].p;
+  }
+  if (n < 59 * 59) return true;
+  const MontModulus m = mont_setup(n);
+  return strong_test_base2(m) && strong_lucas_test(m);
+}

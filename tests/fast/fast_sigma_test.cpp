@@ -1,0 +1,158 @@
+// The fast divisor sums: against a divisor sieve, sigma_trial and PARI on every number class,
+// the contract of the rest hook, and the abundance exit against the reference rule.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+#include "arith/divisor_sum.hpp"
+#include "arith/fast_sigma.hpp"
+#include "arith/prime_table.hpp"
+#include "arith/test_sizes.hpp"
+#include "number_classes.hpp"
+#include "support/pari_oracle.hpp"
+
+namespace {
+
+class FastSigma : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (prime_count == 0) build_prime_table();
+  }
+};
+
+TEST_F(FastSigma, AgreesWithADivisorSieve) {
+  const uint64_t limit = scaled(3000000);
+  std::vector<uint64_t> sum(limit + 1, 0);
+  for (uint64_t d = 1; d <= limit; ++d) {
+    for (uint64_t m = d; m <= limit; m += d) sum[m] += d;
+  }
+  for (uint64_t n = 1; n <= limit; ++n) {
+    ASSERT_EQ(sigma_fast(n, nullptr), sum[n]) << n;
+    if (rough_part(n) == n) {
+      ASSERT_EQ(sigma_rough_fast(n, nullptr), sum[n]) << n;
+    }
+  }
+}
+
+TEST_F(FastSigma, EdgeValues) {
+  EXPECT_EQ(sigma_fast(1, nullptr), 1u);
+  EXPECT_EQ(sigma_rough_fast(1, nullptr), 1u);
+  for (int k = 1; k <= 62; ++k) EXPECT_EQ(sigma_fast(1ULL << k, nullptr), (1ULL << (k + 1)) - 1) << k;
+  EXPECT_EQ(sigma_fast(1223ULL * 1223 * 1223 * 6, nullptr), 12ULL * (1 + 1223 + 1223ULL * 1223 + 1223ULL * 1223 * 1223));
+  EXPECT_EQ(sigma_rough_fast(1229ULL * 1229 * 1229, nullptr), 1857843660u);
+}
+
+// Every class of the comparison against PARI, a few thousand of each.
+TEST_F(FastSigma, AgreesWithPariOnEveryClass) {
+  std::vector<uint64_t> ns;
+  for (uint64_t n : even_16_digit(scaled(5000), 20)) ns.push_back(n);
+  for (uint64_t n : semiprimes_8_digit(scaled(5000), 21)) ns.push_back(n);
+  for (uint64_t n : rough_prime_powers(scaled(3000), 22)) ns.push_back(n);
+  for (uint64_t n : products_2_26_2_32(scaled(3000), 23)) ns.push_back(n);
+  for (uint64_t n : rough_random(scaled(10000), 24)) ns.push_back(n);
+  for (uint64_t n : strong_pseudoprimes()) ns.push_back(n);
+  const auto pari = pari_sigma(ns);
+  ASSERT_EQ(pari.size(), ns.size());
+  for (size_t i = 0; i < ns.size(); ++i) {
+    ASSERT_EQ(static_cast<u128>(sigma_fast(ns[i], nullptr)), pari[i]) << ns[i];
+    const uint64_t r = rough_part(ns[i]);
+    if (r == ns[i]) {
+      ASSERT_EQ(static_cast<u128>(sigma_rough_fast(r, nullptr)), pari[i]) << ns[i];
+    }
+  }
+}
+
+TEST_F(FastSigma, AgreesWithSigmaTrialOnEveryClass) {
+  std::vector<uint64_t> ns;
+  for (uint64_t n : even_16_digit(scaled(50000), 30)) ns.push_back(n);
+  for (uint64_t n : semiprimes_8_digit(scaled(5000), 31)) ns.push_back(n);
+  for (uint64_t n : rough_prime_powers(scaled(20000), 32)) ns.push_back(n);
+  for (uint64_t n : products_2_26_2_32(scaled(1000), 33)) ns.push_back(n);
+  for (uint64_t n : strong_pseudoprimes()) ns.push_back(n);
+  for (uint64_t n : ns) ASSERT_EQ(sigma_fast(n, nullptr), sigma_trial(n)) << n;
+}
+
+// The rest hook sees only proper, pairwise coprime divisors whose product is the number, and the
+// result is the same as without a hook.
+std::vector<uint64_t> parts_seen;
+uint64_t recording_rest(uint64_t a) {
+  parts_seen.push_back(a);
+  return sigma_rough_fast(a, nullptr);
+}
+
+TEST_F(FastSigma, RestHookGetsCoprimeProperParts) {
+  std::vector<uint64_t> ns = semiprimes_8_digit(200, 40);
+  for (uint64_t n : rough_random(2000, 41)) ns.push_back(n);
+  for (uint64_t n : rough_prime_powers(200, 42)) ns.push_back(n);
+  ns.push_back(1229ULL * 1229 * 1231);  // a repeated prime: factored completely, no hook
+  size_t split = 0;
+  for (uint64_t n : ns) {
+    SCOPED_TRACE(n);
+    parts_seen.clear();
+    ASSERT_EQ(sigma_rough_fast(n, recording_rest), sigma_rough_fast(n, nullptr));
+    if (parts_seen.empty()) continue;
+    ++split;
+    ASSERT_EQ(parts_seen.size(), 2u);
+    EXPECT_GT(parts_seen[0], 1u);
+    EXPECT_GT(parts_seen[1], 1u);
+    EXPECT_EQ(parts_seen[0] * parts_seen[1], n);
+    EXPECT_EQ(std::gcd(parts_seen[0], parts_seen[1]), 1u);
+  }
+  EXPECT_GT(split, 200u);
+  // sigma_fast hands the whole rough rest over once.
+  parts_seen.clear();
+  EXPECT_EQ(sigma_fast(6ULL * 1229 * 1231, recording_rest), 12ULL * 1230 * 1232);
+  EXPECT_EQ(parts_seen, std::vector<uint64_t>{1229ULL * 1231});
+  parts_seen.clear();
+  EXPECT_EQ(sigma_fast(6ULL * 1223, recording_rest), 12ULL * 1224);
+  EXPECT_TRUE(parts_seen.empty());
+}
+
+// The reference rule: the exit happens after the first prime p <= 1223 dividing t at which the
+// part of t made of the primes up to p is abundant.
+bool reference_exits(uint64_t t) {
+  uint64_t w = 1, d = 1, v = t;
+  for (int i = 0; i < 200 && v > 1; ++i) {
+    const uint64_t p = primes[i];
+    if (v % p != 0) continue;
+    uint64_t pk = 1, s = 1;
+    while (v % p == 0) {
+      v /= p;
+      pk *= p;
+      s += pk;
+    }
+    w *= pk;
+    d *= s;
+    if (d > 2 * w) return true;
+  }
+  return false;
+}
+
+TEST_F(FastSigma, AbundanceExitFollowsTheReferenceRule) {
+  std::vector<uint64_t> ts = even_16_digit(scaled(100000), 50);
+  for (uint64_t k = 1; k < scaled(20000); ++k) {
+    ts.push_back(945 * (2 * k + 1));  // odd abundant numbers
+    ts.push_back(12 * k);
+    ts.push_back(2 * k * 1000003);    // deficient parts followed by a large prime
+  }
+  for (uint64_t n : strong_pseudoprimes()) ts.push_back(2 * n);
+  size_t exits = 0, sums = 0;
+  for (uint64_t t : ts) {
+    SCOPED_TRACE(t);
+    uint64_t s = 0;
+    const bool exited = sigma_fast_unless_abundant(t, nullptr, &s);
+    ASSERT_EQ(exited, reference_exits(t));
+    if (exited) {
+      ++exits;
+      ASSERT_EQ(s, 0u);  // untouched
+    } else {
+      ++sums;
+      ASSERT_EQ(s, sigma_trial(t));
+    }
+  }
+  EXPECT_GT(exits, ts.size() / 10);
+  EXPECT_GT(sums, ts.size() / 10);
+}
+
+}  // namespace
