@@ -4,15 +4,26 @@
 std::FILE* console_stream = stdout;
 std::FILE* cycles_stream = nullptr;
 std::FILE* worklog_stream = nullptr;
+void (*console_line_before)() = nullptr;
+void (*console_line_after)() = nullptr;
 
 namespace {
 
-void put_line(Stream s, std::string_view text) {
-  std::FILE* f = s == Stream::console ? console_stream : s == Stream::cycles ? cycles_stream : worklog_stream;
+void put_line_to(std::FILE* f, std::string_view text) {
   if (f == nullptr) return;
   std::fwrite(text.data(), 1, text.size(), f);
   std::fputc('\n', f);
   std::fflush(f);
+}
+
+void put_line(Stream s, std::string_view text) {
+  if (s != Stream::console) {
+    put_line_to(s == Stream::cycles ? cycles_stream : worklog_stream, text);
+    return;
+  }
+  if (console_line_before != nullptr) console_line_before();
+  put_line_to(console_stream, text);
+  if (console_line_after != nullptr) console_line_after();
 }
 
 }  // namespace
