@@ -1,9 +1,90 @@
-// The iq list: the even cofactors iq with their divisor sums, read once from "iqs_selk.txt".
+// The iq list: the even cofactors iq with their divisor sums, read once from "iqs_selk.txt",
+// and the reader that parses and checks that file.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 inline constexpr int32_t iq_capacity = 20000000;
+inline constexpr const char* iq_list_file_name = "iqs_selk.txt";
 
 extern uint64_t iq_values[iq_capacity];  // ascending, even, 53-smooth
 extern uint64_t iq_sums[iq_capacity];    // sigma(iq_values[j])
 extern int32_t iq_count;
+
+// White space between the numbers, as the C locale's isspace has it: blank, \t, \n, \v, \f, \r.
+inline bool iq_list_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A token longer than this is refused whatever it holds (the longest 64-bit number has 20 digits).
+inline constexpr size_t iq_token_max_length = 256;
+
+// Why an iq list file was refused.
+enum class IqListFault : uint8_t {
+  none,
+  cannot_open,    // the file cannot be opened
+  cannot_read,    // reading it failed (a directory, an I/O error)
+  bad_number,     // a token that is not a run of decimal digits, or longer than iq_token_max_length
+  too_large,      // a number above 2^64 - 1
+  lone_number,    // an iq without its divisor sum at the end of the file
+  not_positive,   // an even iq of 0
+  large_prime,    // an even iq with a prime factor above 53
+  not_ascending,  // an even iq below the even iq kept before it
+  wrong_sum,      // a divisor sum that is not sigma(iq)
+  too_many,       // more even pairs than the list holds
+  empty,          // no pair with an even iq
+};
+
+// State and result of reading one iq list. Fill in values, sums and capacity, then feed the text.
+// Pairs with an odd iq are skipped (their numbers must still be valid); the kept pairs are checked
+// as they come, and reading stops at the first fault.
+struct IqListParse {
+  uint64_t* values = nullptr;  // the kept iq, in file order
+  uint64_t* sums = nullptr;    // their divisor sums
+  int32_t capacity = 0;        // room in values and sums
+  int32_t count = 0;           // pairs kept so far
+
+  IqListFault fault = IqListFault::none;
+  int64_t fault_line = 0;        // line (from 1) of the offending token; 0 when the fault has none
+  std::string fault_text;        // the offending token as written (shortened, escaped), or the system's error text
+  uint64_t fault_iq = 0;         // the iq before it (not_ascending) or the iq of the sum (wrong_sum)
+  unsigned __int128 fault_sigma = 0;  // the true divisor sum (wrong_sum)
+
+  // Scanning state.
+  int64_t line = 1;             // line of the next character
+  bool have_iq = false;         // an iq has been read and waits for its sum
+  uint64_t iq = 0;              // that iq
+  int64_t iq_line = 0;          // its line
+  const char* iq_token = nullptr;  // its text while the chunk that holds it is being parsed
+  size_t iq_length = 0;
+  std::string iq_text;          // its text once that chunk is done
+};
+
+// sigma(n) for n >= 1 whose prime factors are all at most 53, by division with the 16 primes up to
+// 53 and the product of (p^(e+1) - 1) / (p - 1); exact in 128 bits for every 64-bit n. false when
+// n has a prime factor above 53 (sigma is then left unspecified).
+bool smooth_sigma(uint64_t n, unsigned __int128& sigma);
+
+// Parses the complete tokens in text[0, size): the text must not end inside a token unless the
+// input ends there too. Does nothing once a fault is recorded.
+void iq_list_parse_text(IqListParse& p, const char* text, size_t size);
+
+// Ends the input: a waiting iq is a lone number, and an empty list is a fault.
+void iq_list_parse_end(IqListParse& p);
+
+// A source of text: reads up to size bytes into buffer; the count read, 0 at the end, -1 on error
+// (with errno set).
+using IqListSource = std::ptrdiff_t (*)(void* source, char* buffer, size_t size);
+
+// Reads a whole list from source through buffer (buffer_size > iq_token_max_length), never
+// splitting a token between two parse calls, and ends it.
+void iq_list_read(IqListParse& p, IqListSource read, void* source, char* buffer, size_t buffer_size);
+
+// Reads the list file at path (cannot_open / cannot_read when the system refuses it).
+void iq_list_read_file(IqListParse& p, const char* path);
+
+// A token as a message shows it: at most 40 characters (then "..."), anything but printable
+// ASCII, the quote and the backslash written as \xNN.
+std::string iq_list_shown_token(const char* token, size_t length);
+
+// The one-line message for a refused list, naming the file: "valdrin: ..." without a line end.
+std::string iq_list_fault_message(const IqListParse& p, const char* file_name);

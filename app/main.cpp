@@ -1,5 +1,7 @@
-// Entry point of valdrin.
+// Entry point of valdrin: the usage text without arguments, the search run with them.
 #include <cstdio>
+
+#include "app/run_control.hpp"
 
 static const char* const usage_lines[] = {
     "Valdrin version 1.0",
@@ -13,14 +15,10 @@ static const char* const usage_lines[] = {
     "Programmed by Tolvanek",
 };
 
-int main(int argc, char**) {
+int main(int argc, char** argv) {
   if (argc <= 1) {
-    for (const char* line : usage_lines) {
-      std::fputs(line, stdout);
-      std::fputc('\n', stdout);
-      std::fflush(stdout);
-    }
+    for (const char* line : usage_lines) console_line(line);
     return 0;
   }
-  return 0;
+  return run_search(argc, argv);
 }

@@ -1,0 +1,30 @@
+// Run control: the start-up sequence of a search run, the two output files and the iq list load.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Writes text and a line end to the console and flushes it.
+void console_line(std::string_view text);
+
+// Writes text and a line end to standard error and flushes it.
+void error_line(std::string_view text);
+
+// "output_korvat_<num1>-<num2>.txt" and "workdone_korvat_<num1>-<num2>.txt".
+std::string cycles_file_name(int64_t num1, int64_t num2);
+std::string worklog_file_name(int64_t num1, int64_t num2);
+
+// Creates the cycles file and then the work log in the current directory, replacing earlier
+// content, and points cycles_stream and worklog_stream at them. When either cannot be created,
+// neither earlier file is truncated, a file created here is removed again, the message goes to
+// standard error and the result is false.
+bool open_output_files(int64_t num1, int64_t num2);
+
+// Loads "iqs_selk.txt" from the current directory into iq_values, iq_sums and iq_count and writes
+// "Values of iqs are opened. There are <n> of them in total" to the console. A refused file leaves
+// iq_count at 0, writes its one-line message to standard error and gives false.
+bool load_iq_list();
+
+// The search path for a command line with arguments: the start-up sequence, the ranges, the
+// final console read. The exit status: 0, or 2 when the run was refused before the search.
+int run_search(int argc, char** argv);

@@ -1,0 +1,169 @@
+// The small functions of the run control: range numbers, file names, the dated prefix, the
+// "Range took" line with the wrapping tick counter, and the writing of a range block.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include "app/command_line.hpp"
+#include "app/range_loop.hpp"
+#include "app/run_control.hpp"
+#include "search/cycle_report.hpp"
+#include "search/range_output.hpp"
+
+namespace {
+
+struct NumberCase {
+  const char* text;
+  int32_t value;
+};
+
+TEST(RangeNumber, ReadAsStrtolWithThe32BitClamp) {
+  const NumberCase cases[] = {
+      {"12", 12},          {"0009", 9},           {"+4", 4},
+      {"abc", 0},          {"x", 0},              {"", 0},
+      {"5x", 5},           {"  \t7", 7},          {"7 8", 7},
+      {"-5", -5},          {"+-5", 0},            {"--5", 0},
+      {"2147483647", 2147483647},                 {"2147483648", INT32_MAX},
+      {"99999999999", INT32_MAX},                 {"999999999999999999999999", INT32_MAX},
+      {"-2147483648", INT32_MIN},                 {"-99999999999", INT32_MIN},
+      {"0x10", 0},         {"1e3", 1},            {"-0", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_range_number(c.text), c.value) << '"' << c.text << '"';
+}
+
+struct SettleCase {
+  std::vector<std::string> args;
+  int32_t num1, num2;
+  SecondNumber second;
+  std::string message;  // console line, or the error when the arguments are refused
+  bool refused;
+};
+
+TEST(RangeNumber, SecondNumberSettledWithItsMessage) {
+  const SettleCase cases[] = {
+      {{"12"}, 12, 12, SecondNumber::missing, "I can not find the second parameter. The range 12 - 12 will be searched", false},
+      {{"7", "3"}, 7, 7, SecondNumber::corrected,
+       "The second number must be not smaller than the first one. The range  7 - 7 will be searched instead", false},
+      {{"3", "3"}, 3, 3, SecondNumber::given, "", false},
+      {{"abc", "5"}, 0, 5, SecondNumber::given, "", false},
+      {{"5", "x"}, 5, 5, SecondNumber::corrected,
+       "The second number must be not smaller than the first one. The range  5 - 5 will be searched instead", false},
+      {{"+4", "0009"}, 4, 9, SecondNumber::given, "", false},
+      {{"3", "4", "1"}, 3, 4, SecondNumber::given, "", false},
+      {{"99999999999"}, INT32_MAX, INT32_MAX, SecondNumber::missing,
+       "I can not find the second parameter. The range 2147483647 - 2147483647 will be searched", false},
+      {{"-5", "3"}, 0, 0, SecondNumber::given, "valdrin: the first range number \"-5\" is negative; range numbers are 0 or more", true},
+      {{"5", "-3"}, 0, 0, SecondNumber::given, "valdrin: the second range number \"-3\" is negative; range numbers are 0 or more", true},
+  };
+  for (const auto& c : cases) {
+    const RangeArguments r = settle_range_numbers(c.args);
+    const std::string shown = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+    if (c.refused) {
+      EXPECT_EQ(r.error, c.message) << shown;
+      continue;
+    }
+    EXPECT_EQ(r.error, "") << shown;
+    EXPECT_EQ(r.num1, c.num1) << shown;
+    EXPECT_EQ(r.num2, c.num2) << shown;
+    EXPECT_EQ(r.second, c.second) << shown;
+    EXPECT_EQ(second_number_message(r), c.message) << shown;
+  }
+}
+
+TEST(OutputFiles, NamesFromTheSettledNumbers) {
+  EXPECT_EQ(cycles_file_name(4, 9), "output_korvat_4-9.txt");
+  EXPECT_EQ(worklog_file_name(4, 9), "workdone_korvat_4-9.txt");
+  EXPECT_EQ(cycles_file_name(0, 0), "output_korvat_0-0.txt");
+  EXPECT_EQ(worklog_file_name(2147483647, 2147483647), "workdone_korvat_2147483647-2147483647.txt");
+}
+
+std::tm local_time(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return t;
+}
+
+TEST(RangeLoop, TimestampPadsEachFieldButTheYear) {
+  EXPECT_EQ(timestamp_prefix(local_time(2017, 3, 5, 9, 7, 3)), "05/03/2017, 09.07.03: ");
+  EXPECT_EQ(timestamp_prefix(local_time(1999, 12, 31, 23, 59, 59)), "31/12/1999, 23.59.59: ");
+  EXPECT_EQ(timestamp_prefix(local_time(2024, 1, 1, 0, 0, 0)), "01/01/2024, 00.00.00: ");
+  EXPECT_EQ(timestamp_prefix(local_time(2016, 12, 31, 23, 59, 60)), "31/12/2016, 23.59.60: ");  // leap second
+  EXPECT_EQ(timestamp_prefix(local_time(7, 10, 10, 10, 10, 10)), "10/10/7, 10.10.10: ");
+  EXPECT_EQ(timestamp_prefix(local_time(12345, 6, 15, 12, 30, 45)), "15/06/12345, 12.30.45: ");
+}
+
+TEST(RangeLoop, CurrentTimestampHasTheDatedForm) {
+  const std::string s = current_timestamp_prefix();
+  ASSERT_EQ(s.size(), 22u) << s;  // dd/mm/yyyy, hh.mm.ss: with a four-digit year
+  for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9, 12, 13, 15, 16, 18, 19}) EXPECT_TRUE(std::isdigit(s[i])) << s;
+  EXPECT_EQ(s.substr(2, 1) + s.substr(5, 1) + s.substr(10, 2) + s.substr(14, 1) + s.substr(17, 1) + s.substr(20), "//, ..: ");
+}
+
+TEST(RangeLoop, RangeTookInPercentGForm) {
+  EXPECT_EQ(range_took_line(1000, 1016), "Range took 0.016 sec.");
+  EXPECT_EQ(range_took_line(0, 12345678), "Range took 12345.7 sec.");
+  EXPECT_EQ(range_took_line(0, 5000), "Range took 5 sec.");
+  EXPECT_EQ(range_took_line(77, 77), "Range took 0 sec.");
+  EXPECT_EQ(range_took_line(0, 999999000), "Range took 999999 sec.");
+  EXPECT_EQ(range_took_line(0, 1000000000), "Range took 1e+06 sec.");
+}
+
+TEST(RangeLoop, RangeTookAcrossTheTickWrapAround) {
+  EXPECT_EQ(range_took_line(0xFFFFFFF8u, 8), "Range took 0.016 sec.");
+  EXPECT_EQ(range_took_line(0xFFFFFFFFu, 0), "Range took 0.001 sec.");
+  EXPECT_EQ(range_took_line(4294000000u, 32705), "Range took 1000 sec.");
+  EXPECT_EQ(range_took_line(1, 0), "Range took 4.29497e+06 sec.");
+}
+
+// Collects what a FILE* receives.
+struct CapturedStream {
+  char* data = nullptr;
+  size_t size = 0;
+  std::FILE* f = open_memstream(&data, &size);
+  ~CapturedStream() {
+    std::fclose(f);
+    std::free(data);
+  }
+  std::string text() {
+    std::fflush(f);
+    return std::string(data, size);
+  }
+};
+
+TEST(RangeLoop, BlockWrittenInOrderAndItsCyclesCounted) {
+  CapturedStream console, cycles, worklog;
+  std::FILE* saved[3] = {console_stream, cycles_stream, worklog_stream};
+  console_stream = console.f;
+  cycles_stream = cycles.f;
+  worklog_stream = worklog.f;
+
+  cycles_found = 1;
+  RangeOutput block;
+  emit_line(block, Stream::console, "a");
+  emit_line(block, Stream::worklog, "a");
+  emit_line(block, Stream::console, "New cycle found!!");
+  emit_line(block, Stream::cycles, "New cycle found!!");
+  emit_line(block, Stream::worklog, "Range took 0 sec.");
+  block.cycles = 2;
+  EXPECT_EQ(console.text(), "");  // collected, not written yet
+  write_range_block(block);
+  EXPECT_EQ(console.text(), "a\nNew cycle found!!\n");
+  EXPECT_EQ(cycles.text(), "New cycle found!!\n");
+  EXPECT_EQ(worklog.text(), "a\nRange took 0 sec.\n");
+  EXPECT_EQ(cycles_found, 3);
+  EXPECT_EQ(block.cycles, 0);
+  EXPECT_TRUE(block.lines.empty());
+
+  console_stream = saved[0];
+  cycles_stream = saved[1];
+  worklog_stream = saved[2];
+}
+
+}  // namespace
