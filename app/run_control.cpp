@@ -1,12 +1,17 @@
 // Run control: the start-up sequence in its fixed order, the iq list load, the final console read.
 #include "app/run_control.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <thread>
 
 #include "app/command_line.hpp"
 #include "app/iq_list.hpp"
 #include "app/range_loop.hpp"
+#include "arith/path_select.hpp"
 #include "arith/prime_table.hpp"
 #include "rough/rough_table.hpp"
 #include "search/range_output.hpp"
@@ -20,6 +25,21 @@ RangeOutput direct_output = {.write_through = true, .lines = {}, .cycles = 0};
 
 // A range number as the range loop counts it: widened to 64 bits with its sign (never negative here).
 uint64_t widened(int32_t v) { return static_cast<uint64_t>(static_cast<int64_t>(v)); }
+
+// The threads of the machine, at least 1.
+int32_t hardware_threads() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : static_cast<int32_t>(std::min<unsigned>(n, max_threads));
+}
+
+// The range loop's settings from the options: the threads asked for or all hardware threads, and
+// the status line when asked for or when standard error is a terminal.
+RunSettings run_settings(const CommandLine& c) {
+  RunSettings s;
+  s.threads = c.threads > 0 ? c.threads : hardware_threads();
+  s.status_line = c.status == StatusMode::on || (c.status == StatusMode::automatic && ::isatty(STDERR_FILENO) == 1);
+  return s;
+}
 
 }  // namespace
 
@@ -48,11 +68,29 @@ bool load_iq_list() {
 }
 
 int run_search(int argc, char** argv) {
-  const RangeArguments r = settle_range_numbers(positional_arguments(argc, argv));
+  const CommandLine c = parse_command_line(argc, argv);
+  if (!c.error.empty()) {
+    error_line(c.error);
+    return 2;
+  }
+  if (c.help) {
+    for (const std::string& line : help_lines(hardware_threads())) console_line(line);
+    return 0;
+  }
+  if (c.version) {
+    console_line(version_line());
+    return 0;
+  }
+  if (c.positional.empty()) {
+    error_line("valdrin: no range numbers given (valdrin --help shows the usage)");
+    return 2;
+  }
+  const RangeArguments r = settle_range_numbers(c.positional);
   if (!r.error.empty()) {
     error_line(r.error);
     return 2;
   }
+  use_plain_path = c.plain;
   build_prime_table();
   // The 128-by-64 remainder under mulmod is ordinary compiled code, so no memory needs to be
   // made executable at this point.
@@ -66,7 +104,7 @@ int run_search(int argc, char** argv) {
   build_rough_table();
   console_line("Done. Maximal precomputed element is " + std::to_string(rough_numbers[rough_table_size - 1]));
   console_line("Start the main search...");
-  run_ranges(widened(r.num1), widened(r.num2));
+  run_ranges(widened(r.num1), widened(r.num2), run_settings(c));
   std::cin >> final_console_input;
   return 0;
 }

@@ -28,6 +28,7 @@ bool open_output_files(int64_t num1, int64_t num2, const std::function<bool()>& 
 // iq_count at 0, writes its one-line message to standard error and gives false.
 bool load_iq_list();
 
-// The search path for a command line with arguments: the start-up sequence, the ranges, the
-// final console read. The exit status: 0, or 2 when the run was refused before the search.
+// The path for a command line with arguments: --help or --version, or the search with its
+// start-up sequence, the ranges on the threads asked for, the final console read. The exit
+// status: 0, or 2 when the command line or the run was refused before the search.
 int run_search(int argc, char** argv);

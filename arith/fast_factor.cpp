@@ -313,10 +313,14 @@ uint64_t rho_brent(const MontModulus& m, uint64_t c, uint64_t x0, uint64_t step_
       return mont_sub(a, b, m);
     }
   };
+  // The stages shorter than first_gcd_stage take no gcd of their own: their products are carried
+  // into the first gcd, at the end of that stage.
+  constexpr uint64_t first_gcd_stage = 32;
   uint64_t y = x0, x = x0, ys = x0;
   uint64_t q = m.one;
   uint64_t g = 1;
-  for (uint64_t r = 1; g == 1; r *= 2) {
+  uint64_t r = 1;
+  for (; g == 1; r *= 2) {
     if (r > step_limit) return 0;
     x = y;
     for (uint64_t i = 0; i < r; ++i) y = step(y);
@@ -327,10 +331,25 @@ uint64_t rho_brent(const MontModulus& m, uint64_t c, uint64_t x0, uint64_t step_
         y = step(y);
         q = f_mul<L>(q, diff(x, y), m);
       }
-      g = gcd_binary(q, m.n);
+      if (r >= first_gcd_stage) g = gcd_binary(q, m.n);
     }
   }
   if (g == m.n) {
+    r /= 2;  // the stage of the gcd
+    if (r == first_gcd_stage) {
+      // The product of the first stages hid the factor: replay them all, one gcd a step.
+      y = x0;
+      for (uint64_t s = 1; s <= r; s *= 2) {
+        x = y;
+        for (uint64_t i = 0; i < s; ++i) y = step(y);
+        for (uint64_t i = 0; i < s; ++i) {
+          y = step(y);
+          g = gcd_binary(diff(x, y), m.n);
+          if (g != 1) return g < m.n ? g : 0;
+        }
+      }
+      return 0;
+    }
     // The batch hid the factor: replay it one step at a time.
     do {
       ys = step(ys);

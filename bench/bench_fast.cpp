@@ -104,8 +104,13 @@ uint64_t divide_by_remainder(uint64_t n) {
 uint64_t divide_by_inverse(uint64_t n) {
   n >>= __builtin_ctzll(n);
   for (int i = 1; i < small_prime_count; ++i) {
+    const PrimeInverse& e = small_prime_inverses[i];
     uint64_t q;
-    while (divides_by_inverse(small_prime_inverses[i], n, &q)) n = q;
+    if (divides_by_inverse(e, n, &q)) [[unlikely]] {
+      do {
+        n = q;
+      } while (divides_by_inverse(e, n, &q));
+    }
   }
   return n;
 }

@@ -6,20 +6,32 @@
 std::FILE* console_stream = stdout;
 std::FILE* cycles_stream = nullptr;
 std::FILE* worklog_stream = nullptr;
+void (*console_line_before)() = nullptr;
+void (*console_line_after)() = nullptr;
 
 namespace {
 
 // The first write error of each stream, by Stream value.
 int write_errors[3] = {0, 0, 0};
 
-void put_line(Stream s, std::string_view text) {
-  std::FILE* f = s == Stream::console ? console_stream : s == Stream::cycles ? cycles_stream : worklog_stream;
+// Writes text and a line end to f and flushes it; a failure is kept as the first error of s.
+void put_line_to(std::FILE* f, Stream s, std::string_view text) {
   if (f == nullptr) return;
   errno = 0;
   const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fputc('\n', f) != EOF &&
                        std::fflush(f) == 0;
   int& error = write_errors[static_cast<int>(s)];
   if (!written && error == 0) error = errno != 0 ? errno : EIO;
+}
+
+void put_line(Stream s, std::string_view text) {
+  if (s != Stream::console) {
+    put_line_to(s == Stream::cycles ? cycles_stream : worklog_stream, s, text);
+    return;
+  }
+  if (console_line_before != nullptr) console_line_before();
+  put_line_to(console_stream, s, text);
+  if (console_line_after != nullptr) console_line_after();
 }
 
 }  // namespace

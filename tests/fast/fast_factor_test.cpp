@@ -93,4 +93,26 @@ TEST(FactorSearches, RhoAndEcmFindProperDivisors) {
   }
 }
 
+// Products of two primes just above 1223: both rho cycles are short, so the first gcd often
+// gives n and the first stages are replayed step by step. The result is still 0 or a proper
+// divisor, and find_factor always gives a proper divisor.
+TEST(FactorSearches, RhoReplayOfTheFirstStages) {
+  std::vector<uint64_t> ps;
+  for (uint64_t p = 1229; p < 1700; p += 2) {
+    if (is_prime_exact(p)) ps.push_back(p);
+  }
+  size_t found = 0;
+  for (size_t i = 0; i < ps.size(); ++i) {
+    for (size_t j = i; j < ps.size(); ++j) {
+      const uint64_t n = ps[i] * ps[j];
+      const MontModulus m = mont_setup(n);
+      const uint64_t r = rho_brent_factor(m, m.one, mont_add(m.one, m.one, m), 1ULL << 20);
+      ASSERT_TRUE(r == 0 || proper_divisor(r, n)) << n << " gave " << r;
+      found += r != 0;
+      ASSERT_TRUE(proper_divisor(find_factor(n), n)) << n;
+    }
+  }
+  EXPECT_GT(found, ps.size() * ps.size() / 4);
+}
+
 }  // namespace

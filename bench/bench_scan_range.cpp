@@ -1,0 +1,64 @@
+// One whole range, window sieve and scan, with the iq list "iqs_selk.txt" of the current
+// directory. Run by hand: bench_scan_range --benchmark_filter=/9751890. Built with VALDRIN_STATS,
+// it also reports the scan's counters (pairs examined, passing the fast reject, t factored in full,
+// sequence steps followed).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "app/iq_list.hpp"
+#include "app/run_control.hpp"
+#include "arith/prime_table.hpp"
+#include "rough/rough_table.hpp"
+#include "search/scan.hpp"
+#include "search/window.hpp"
+
+namespace {
+
+void prepare_tables() {
+  static const bool ready = [] {
+    build_prime_table();
+    if (!load_iq_list()) std::fprintf(stderr, "bench_scan_range: no iq list in the current directory\n");
+    build_rough_table();
+    return true;
+  }();
+  (void)ready;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_range(benchmark::State& state) {
+  prepare_tables();
+  const uint64_t a = static_cast<uint64_t>(state.range(0));
+  auto w = std::make_unique<Window>();
+  ScanStats stats;
+  double sieve_s = 0, scan_s = 0;
+  int64_t cycles = 0;
+  for (auto _ : state) {
+    RangeOutput out;
+    auto t0 = std::chrono::steady_clock::now();
+    sieve_window(*w, range_start(a));
+    sieve_s += seconds_since(t0);
+    t0 = std::chrono::steady_clock::now();
+    scan_window(*w, out, &stats);
+    scan_s += seconds_since(t0);
+    cycles += out.cycles;
+  }
+  state.counters["sieve_s"] = sieve_s;
+  state.counters["scan_s"] = scan_s;
+  state.counters["cycles"] = static_cast<double>(cycles);
+#ifdef VALDRIN_STATS
+  state.counters["pairs"] = static_cast<double>(stats.pairs_examined);
+  state.counters["fast_pass"] = static_cast<double>(stats.pairs_fast_pass);
+  state.counters["t_factored"] = static_cast<double>(stats.t_factored);
+  state.counters["steps"] = static_cast<double>(stats.steps_followed);
+#endif
+}
+
+BENCHMARK(BM_range)->Arg(9751890)->Arg(1000000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
