@@ -4,6 +4,7 @@
 
 #include <mpi.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "app/run_control.hpp"
 #include "app/run_files.hpp"
 #include "app/signals.hpp"
+#include "app/status_line.hpp"
+#include "search/cycle_report.hpp"
 
 namespace {
 
@@ -72,6 +75,29 @@ void fill_up(HandOut& h, int32_t r, RangeWorkers& local) {
   }
 }
 
+// The status line of process 0, drawn about once a second.
+struct StatusShown {
+  bool shown;
+  uint64_t total;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point next_update = start;
+};
+
+void show_status(StatusShown& s, uint64_t finished) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!s.shown || now < s.next_update) return;
+  const double seconds = std::chrono::duration<double>(now - s.start).count();
+  update_status_line(status_line_text({.done = finished, .total = s.total, .cycles = cycles_found, .seconds = seconds}));
+  s.next_update = now + std::chrono::seconds(1);
+}
+
+// Ends the run at its last checkpoint, the status line taken off first. The other processes
+// are left to the launcher, which ends the job when this process ends.
+[[noreturn]] void end_cluster_run(const StatusShown& s, bool stopped) {
+  if (s.shown) update_status_line("");
+  end_run_at_checkpoint(stopped);
+}
+
 }  // namespace
 
 void cluster_init(int& argc, char**& argv) {
@@ -121,25 +147,28 @@ bool cluster_share_go(bool go) {
   return flag != 0;
 }
 
-ClusterEnd cluster_root_ranges(uint64_t first, uint64_t last, int32_t threads) {
+void cluster_root_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
   RangeWorkers local;
-  start_range_workers(local, threads);
-  job_threads[0] = threads < 1 ? 1 : threads;
+  const uint64_t span = first <= last ? last - first + 1 : 0;
+  job_threads[0] = worker_count(settings.threads, span);
+  start_range_workers(local, job_threads[0]);
   HandOut h{first, last, first <= last, std::vector<int32_t>(static_cast<size_t>(job_size), 0)};
   for (int32_t r = 0; r < job_size; ++r) fill_up(h, r, local);
 
+  StatusShown status{settings.status_line, span};
+  if (status.shown) start_status_line();
   std::map<uint64_t, RangeOutput> pending;  // blocks received ahead of the next one to write
   uint64_t next_to_write = first;
-  bool all_written = first > last;
-  while (!all_written) {
+  uint64_t written = 0;
+  while (written < span) {
     bool received = false;
-    for (MPI_Status status; message_waiting(MPI_ANY_SOURCE, tag_block, status);) {
+    for (MPI_Status st; message_waiting(MPI_ANY_SOURCE, tag_block, st);) {
       uint64_t a = 0;
       RangeOutput out;
-      receive_block(status, a, out);
+      receive_block(st, a, out);
       pending.emplace(a, std::move(out));
-      --h.held[status.MPI_SOURCE];
-      fill_up(h, status.MPI_SOURCE, local);
+      --h.held[st.MPI_SOURCE];
+      fill_up(h, st.MPI_SOURCE, local);
       received = true;
     }
     for (RangeBlock& b : take_finished_blocks(local, received ? 0 : poll_ms)) {
@@ -147,20 +176,22 @@ ClusterEnd cluster_root_ranges(uint64_t first, uint64_t last, int32_t threads) {
       --h.held[0];
       fill_up(h, 0, local);
     }
-    bool wrote = false;
-    while (!all_written && !pending.empty() && pending.begin()->first == next_to_write && !stop_requested()) {
+    const uint64_t written_before = written;
+    while (written < span && !pending.empty() && pending.begin()->first == next_to_write && !stop_requested()) {
       write_range_block(pending.begin()->second);
       pending.erase(pending.begin());
-      wrote = true;
-      all_written = next_to_write == last;
-      if (!all_written) ++next_to_write;
+      ++written;
+      ++next_to_write;
     }
-    if (wrote && !record_range_done(all_written ? last : next_to_write - 1)) return ClusterEnd::write_failure;
-    if (stop_requested()) return ClusterEnd::stopped;
+    if (written > written_before && !record_range_done(next_to_write - 1, current_file_ends())) {
+      end_cluster_run(status, false);
+    }
+    if (stop_requested()) end_cluster_run(status, true);
+    show_status(status, written + pending.size());
   }
+  if (status.shown) stop_status_line();
   for (int32_t r = 1; r < job_size; ++r) MPI_Send(nullptr, 0, MPI_BYTE, r, tag_end, MPI_COMM_WORLD);
   stop_range_workers(local);
-  return ClusterEnd::done;
 }
 
 void cluster_worker_ranges(int32_t threads) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/checkpoint.hpp"
+#include "app/range_loop.hpp"
 
 // Joins the MPI job (MPI_Init_thread; only the main thread calls MPI). A library that cannot
 // give that thread level ends the job with a message.
@@ -23,18 +24,14 @@ bool cluster_lists_agree(bool loaded, const IqListIdentity& list, int32_t thread
 // Process 0 tells the others whether the search starts (go); every process gets the answer.
 bool cluster_share_go(bool go);
 
-// What ended the ranges on process 0.
-enum class ClusterEnd : uint8_t {
-  done,           // every block written and recorded
-  write_failure,  // an output file or the checkpoint could not be written (message given)
-  stopped,        // a stop request: the checkpoint names the last block written
-};
-
-// Process 0: hands out first to last (none when first > last), one range per free thread of
-// every process, its own included; writes the blocks in ascending order with write_range_block
-// and records the checkpoint after each batch of written blocks; checks for a stop request
-// after every block. On done the other processes were told to end.
-ClusterEnd cluster_root_ranges(uint64_t first, uint64_t last, int32_t threads);
+// Process 0: hands out first to last (none when first > last), one range per thread of every
+// process, its own included (settings.threads), and the next one to a process as each of its
+// blocks comes back; writes the blocks in ascending order with write_range_block and records
+// the checkpoint after each batch of written blocks. A stop request (checked after every block)
+// or a failed write ends the process at the last checkpoint (end_run_at_checkpoint); on return
+// every block is written and the other processes were told to end. Shows the status line when
+// settings ask for it.
+void cluster_root_ranges(uint64_t first, uint64_t last, const RunSettings& settings);
 
 // The other processes: compute the ranges process 0 hands out, with threads threads, and send
 // each block back, until process 0 tells them to end.

@@ -6,9 +6,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/run_control.hpp"
+#include "app/signals.hpp"
 #include "search/cycle_report.hpp"
 #include "search/range_output.hpp"
 
@@ -100,23 +103,31 @@ std::string resume_message(const Checkpoint& c) {
          " cycles found so far)";
 }
 
-bool record_range_done(uint64_t a) {
+FileEnds current_file_ends() {
+  FileEnds e;
+  const long cycles = cycles_stream != nullptr ? std::ftell(cycles_stream) : 0;
+  const long worklog = worklog_stream != nullptr ? std::ftell(worklog_stream) : 0;
+  e.cycles = cycles > 0 ? static_cast<uint64_t>(cycles) : 0;
+  e.worklog = worklog > 0 ? static_cast<uint64_t>(worklog) : 0;
+  return e;
+}
+
+bool record_range_done(uint64_t a, const FileEnds& ends) {
   RunFile files[2];
   run_files(files);
   if (!lines_written(files)) return false;
+  for (const RunFile& f : files) {
+    if (::fsync(::fileno(f.file)) != 0) {
+      report_write_failure(f, "flush to disk", errno);
+      return false;
+    }
+  }
   Checkpoint c = run_checkpoint;
   c.range_done = true;
   c.last_range = a;
   c.cycles_found = cycles_found;
-  uint64_t* lengths[2] = {&c.cycles_bytes, &c.worklog_bytes};
-  for (int i = 0; i < 2; ++i) {
-    const off_t at = std::ftell(files[i].file);
-    if (at < 0 || ::fsync(::fileno(files[i].file)) != 0) {
-      report_write_failure(files[i], "flush to disk", errno);
-      return false;
-    }
-    *lengths[i] = static_cast<uint64_t>(at);
-  }
+  c.cycles_bytes = ends.cycles;
+  c.worklog_bytes = ends.worklog;
   return replace_checkpoint(c);
 }
 
@@ -127,4 +138,23 @@ bool record_run_finished() {
   Checkpoint c = run_checkpoint;
   c.finished = true;
   return replace_checkpoint(c);
+}
+
+void end_run_at_checkpoint(bool stopped) {
+  std::FILE* const streams[2] = {cycles_stream, worklog_stream};
+  const uint64_t lengths[2] = {run_checkpoint.cycles_bytes, run_checkpoint.worklog_bytes};
+  for (int i = 0; i < 2; ++i) {
+    if (streams[i] == nullptr) continue;
+    ::flockfile(streams[i]);
+    // A failure leaves more than the checkpoint records, which a resume cuts off in turn.
+    const int ignored = ::ftruncate(::fileno(streams[i]), static_cast<off_t>(lengths[i]));
+    (void)ignored;
+  }
+  if (!stopped) std::_Exit(write_failure_status);
+  const char* const name = stop_signal() == SIGINT ? "SIGINT" : "SIGTERM";
+  const std::string done = run_checkpoint.range_done ? "hold the ranges up to " + std::to_string(run_checkpoint.last_range)
+                                                     : "hold no complete range";
+  error_line(std::string("valdrin: stopped by ") + name + "; the files " + done + "; valdrin --resume " +
+             std::to_string(run_checkpoint.num1) + " " + std::to_string(run_checkpoint.num2) + " continues the search");
+  exit_by_stop_signal();
 }

@@ -31,12 +31,29 @@ bool resume_run_files(int64_t num1, int64_t num2, const IqListIdentity& list, Ch
 // The console line of a resumed run: where it continues.
 std::string resume_message(const Checkpoint& c);
 
-// After the blocks of the ranges up to a are written: checks that every line reached both
-// files, flushes both to disk and replaces the checkpoint (last range a, the files' lengths,
-// cycles_found). On failure the message is on standard error, the checkpoint still names the
-// last block that is safely on disk, and the result is false.
-bool record_range_done(uint64_t a);
+// The lengths of the cycles file and the work log at the end of a block.
+struct FileEnds {
+  uint64_t cycles = 0;
+  uint64_t worklog = 0;
+};
+
+// The positions of cycles_stream and worklog_stream (0 for a null stream): the files' lengths
+// when only the caller writes them.
+FileEnds current_file_ends();
+
+// After the blocks of the ranges up to a are written, the files ending at ends: checks that
+// every line reached both files, flushes both to disk and replaces the checkpoint (last range a,
+// ends, cycles_found). On failure the message is on standard error, the checkpoint still names
+// the last block that is safely on disk, and the result is false.
+bool record_range_done(uint64_t a, const FileEnds& ends);
 
 // After the closing lines: checks that they reached the files and marks the checkpoint finished,
 // its lengths still those before the closing lines, so a resume writes them again.
 bool record_run_finished();
+
+// Ends a run that cannot go on: cuts both files back to the lengths of the last checkpoint, so
+// they hold exactly its complete blocks, and ends the process, by the stop signal when stopped
+// (with a line on standard error saying how to continue) and otherwise with
+// write_failure_status. Lines another thread is writing at that moment are held back: the
+// files' stream locks are taken first, and what such a thread has not yet flushed is dropped.
+[[noreturn]] void end_run_at_checkpoint(bool stopped);

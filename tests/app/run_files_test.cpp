@@ -57,7 +57,7 @@ class RunFiles : public ::testing::Test {
     emit_line(out, Stream::cycles, "cycle of " + std::to_string(a));
     out.cycles = cycles;
     write_range_block(out);
-    ASSERT_TRUE(record_range_done(a));
+    ASSERT_TRUE(record_range_done(a, current_file_ends()));
   }
 
   Checkpoint checkpoint_on_disk() {
