@@ -1,6 +1,7 @@
 // Writing a range's lines: through at once, or collected and written as one block.
 #include "search/range_output.hpp"
 
+#include <atomic>
 #include <cerrno>
 
 std::FILE* console_stream = stdout;
@@ -11,8 +12,9 @@ void (*console_line_after)() = nullptr;
 
 namespace {
 
-// The first write error of each stream, by Stream value.
-int write_errors[3] = {0, 0, 0};
+// The first write error of each stream, by Stream value. With one worker writing its lines
+// through, the writer thread reads them while the worker sets them.
+std::atomic<int> write_errors[3] = {0, 0, 0};
 
 // Writes text and a line end to f and flushes it; a failure is kept as the first error of s.
 void put_line_to(std::FILE* f, Stream s, std::string_view text) {
@@ -20,8 +22,8 @@ void put_line_to(std::FILE* f, Stream s, std::string_view text) {
   errno = 0;
   const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fputc('\n', f) != EOF &&
                        std::fflush(f) == 0;
-  int& error = write_errors[static_cast<int>(s)];
-  if (!written && error == 0) error = errno != 0 ? errno : EIO;
+  int none = 0;
+  if (!written) write_errors[static_cast<int>(s)].compare_exchange_strong(none, errno != 0 ? errno : EIO);
 }
 
 void put_line(Stream s, std::string_view text) {
@@ -49,4 +51,4 @@ void write_block(RangeOutput& out) {
   out.lines.clear();
 }
 
-int stream_write_error(Stream s) { return write_errors[static_cast<int>(s)]; }
+int stream_write_error(Stream s) { return write_errors[static_cast<int>(s)].load(); }
