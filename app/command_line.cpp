@@ -1,19 +1,133 @@
-// Reading the range numbers from the command line.
+// Reading the command line: the option table, the range numbers and the settling of num2.
 #include "app/command_line.hpp"
 
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+const char* const usage_lines[usage_line_count] = {
+    "Valdrin version 1.0",
+    "is designed to look for all Aliquot cycles (or in other words sociable numbers) which element preceding the maximal element is even and 15 digits long.",
+    "Program usage:",
+    "valdrin <num1> <num2>",
+    "Then the search will start in the range from <num1> to <num2> (both numbers are included in the range)",
+    "Numbers <num1> and <num2> should be between 0 and 83333333",
+    "All found cycles will be written to the file",
+    "output_korvat_<num1>-<num2>.txt",
+    "Programmed by Tolvanek",
+};
+
+const char* version_line() { return usage_lines[0]; }
+
+std::vector<std::string> help_lines(int32_t hardware_threads) {
+  std::vector<std::string> lines(usage_lines, usage_lines + usage_line_count);
+  lines.insert(lines.end(), {
+      "",
+      "Options, anywhere among the arguments:",
+      "--threads N  search N ranges at once, 1 to " + std::to_string(max_threads) +
+          " (default: every hardware thread, here " + std::to_string(hardware_threads) + ")",
+      "--progress   show the status line on standard error even when it is not a terminal",
+      "--quiet      show no status line",
+      "--resume     continue the interrupted run of the same num1 num2 in this directory",
+      "--help       print this text",
+      "--version    print the version line",
+  });
+  return lines;
+}
+
+namespace {
+
+// One option: its name, whether it takes a value, and what it sets. apply gives "" or the
+// complaint about the value.
+struct OptionRule {
+  const char* name;
+  bool takes_value;
+  std::string (*apply)(CommandLine& c, std::string_view value);
+};
+
+std::string set_threads(CommandLine& c, std::string_view value) {
+  int64_t n = 0;
+  bool digits = !value.empty() && value.size() <= 9;
+  for (char ch : value) {
+    if (ch < '0' || ch > '9') digits = false;
+    n = n * 10 + (ch - '0');
+  }
+  if (!digits || n < 1 || n > max_threads) {
+    return "valdrin: --threads needs a whole number from 1 to " + std::to_string(max_threads) + ", not \"" +
+           std::string(value) + "\"";
+  }
+  c.threads = static_cast<int32_t>(n);
+  return "";
+}
+
+std::string set_progress(CommandLine& c, std::string_view) { c.status = StatusMode::on; return ""; }
+std::string set_quiet(CommandLine& c, std::string_view) { c.status = StatusMode::off; return ""; }
+std::string set_help(CommandLine& c, std::string_view) { c.help = true; return ""; }
+std::string set_version(CommandLine& c, std::string_view) { c.version = true; return ""; }
+std::string set_plain(CommandLine& c, std::string_view) { c.plain = true; return ""; }
+std::string set_resume(CommandLine& c, std::string_view) { c.resume = true; return ""; }
+
+const OptionRule option_rules[] = {
+    {"--threads", true, set_threads},
+    {"--progress", false, set_progress},
+    {"--quiet", false, set_quiet},
+    {"--help", false, set_help},
+    {"--version", false, set_version},
+    {"--plain", false, set_plain},
+    {"--resume", false, set_resume},
+};
+
+const OptionRule* find_option(std::string_view name) {
+  for (const OptionRule& rule : option_rules) {
+    if (name == rule.name) return &rule;
+  }
+  return nullptr;
+}
+
+bool is_option(const char* arg) { return std::strncmp(arg, "--", 2) == 0; }
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, char** argv) {
+  CommandLine c;
+  for (int i = 1; i < argc; ++i) {
+    if (!is_option(argv[i])) {
+      c.positional.emplace_back(argv[i]);
+      continue;
+    }
+    const std::string_view arg = argv[i];
+    const size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    const OptionRule* rule = find_option(name);
+    if (rule == nullptr) {
+      c.error = "valdrin: unknown option \"" + std::string(name) + "\" (valdrin --help lists the options)";
+      return c;
+    }
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+      if (!rule->takes_value) {
+        c.error = "valdrin: option " + std::string(name) + " takes no value";
+        return c;
+      }
+      value = arg.substr(equals + 1);
+    } else if (rule->takes_value) {
+      if (i + 1 == argc) {
+        c.error = "valdrin: option " + std::string(name) + " needs a value";
+        return c;
+      }
+      value = argv[++i];
+    }
+    c.error = rule->apply(c, value);
+    if (!c.error.empty()) return c;
+  }
+  return c;
+}
 
 int32_t parse_range_number(const char* text) {
   const long v = std::strtol(text, nullptr, 10);  // clamped to long's range already
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(v);
-}
-
-std::vector<std::string> positional_arguments(int argc, char** argv) {
-  std::vector<std::string> positional;
-  for (int i = 1; i < argc; ++i) positional.emplace_back(argv[i]);
-  return positional;
 }
 
 namespace {

@@ -1,8 +1,47 @@
-// The command line: the two range numbers with their strtol reading and the settling of num2.
+// The command line: the options (all starting with "--", anywhere among the arguments), the two
+// range numbers with their strtol reading, and the settling of num2.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The nine lines printed when valdrin is run without arguments.
+inline constexpr int usage_line_count = 9;
+extern const char* const usage_lines[usage_line_count];
+
+// The lines of --help: the usage lines, then the options.
+std::vector<std::string> help_lines(int32_t hardware_threads);
+
+// "Valdrin version 1.0", the line of --version.
+const char* version_line();
+
+// Whether the status line is shown on standard error.
+enum class StatusMode : uint8_t {
+  automatic,  // when standard error is a terminal
+  on,         // --progress
+  off,        // --quiet
+};
+
+inline constexpr int32_t max_threads = 1024;
+
+// What a command line asks for. An option is a field here and a row in the option table of
+// command_line.cpp.
+struct CommandLine {
+  int32_t threads = 0;                        // --threads N (1 to max_threads); 0: all hardware threads
+  StatusMode status = StatusMode::automatic;  // --progress / --quiet; the later one counts
+  bool help = false;                          // --help
+  bool version = false;                       // --version
+  bool plain = false;                         // --plain: the plain reference arithmetic (comparison runs)
+  bool resume = false;                        // --resume: continue the interrupted run of num1 num2
+  std::vector<std::string> positional;        // the other arguments in order: num1, num2, ...
+  std::string error;                          // non-empty: the command line is refused with this line
+};
+
+// Reads argv[1 ... argc-1]. An argument starting with "--" is an option, "--name value" or
+// "--name=value" for an option with a value; everything else (including "-5") is positional.
+// An unknown option, a missing or bad value, or a value given to an option without one sets
+// error (the first fault found) and stops the reading.
+CommandLine parse_command_line(int argc, char** argv);
 
 // A range number read as strtol does with base 10 (leading white space, one optional sign, digits
 // up to the first other character, 0 without digits), clamped to the signed 32-bit range.
@@ -21,10 +60,6 @@ struct RangeArguments {
   SecondNumber second = SecondNumber::given;
   std::string error;  // non-empty when the arguments are refused (a negative range number)
 };
-
-// The positional arguments: everything after the program name. Options starting with "--" will
-// be taken out here; the range numbers are the first two of what remains.
-std::vector<std::string> positional_arguments(int argc, char** argv);
 
 // num1 and num2 from the positional arguments (at least one); further ones are ignored.
 RangeArguments settle_range_numbers(const std::vector<std::string>& positional);

@@ -1,8 +1,21 @@
-// The range loop and its work-log lines.
+// The range loop and its work-log lines: a dispatcher handing out range numbers, workers
+// computing range blocks, and the writer putting the blocks out in ascending order.
 #include "app/range_loop.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
+#include "app/run_files.hpp"
+#include "app/signals.hpp"
+#include "app/status_line.hpp"
 #include "search/cycle_report.hpp"
 #include "search/scan.hpp"
 #include "search/tick_counter.hpp"
@@ -14,9 +27,6 @@ std::string two_digits(int v) {
   std::string s = std::to_string(v);
   return s.size() == 1 ? "0" + s : s;
 }
-
-// The window of the single-threaded run: 24 MB, so static rather than on the stack.
-Window range_window;
 
 }  // namespace
 
@@ -55,15 +65,189 @@ void write_range_block(RangeOutput& out) {
   out.cycles = 0;
 }
 
-void run_ranges(uint64_t first, uint64_t last) {
-  cycles_found = 0;
+int32_t worker_count(int32_t threads, uint64_t ranges) {
+  const uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(std::max(threads, 1)), ranges);
+  return static_cast<int32_t>(std::max<uint64_t>(n, 1));
+}
+
+namespace {
+
+// The dispatcher: range first + k goes to the worker that draws k. Ranges differ in cost by
+// orders of magnitude, so they are handed out one at a time rather than split in advance.
+struct RangeQueue {
+  uint64_t first = 0;
+  uint64_t count = 0;                // ranges first ... first + count - 1
+  std::atomic<uint64_t> drawn{0};    // the next k to hand out
+};
+
+// The next range for a worker into a; false when all have been handed out.
+bool take_range(RangeQueue& queue, uint64_t& a) {
+  const uint64_t k = queue.drawn.fetch_add(1, std::memory_order_relaxed);
+  if (k >= queue.count) return false;
+  a = queue.first + k;
+  return true;
+}
+
+// A finished range: its block and, when its lines were written through, the lengths of the two
+// files just after its last line (later ranges' lines may follow before the writer takes it).
+struct FinishedBlock {
+  RangeOutput out;
+  bool ends_known = false;
+  FileEnds ends;
+};
+
+// Blocks the workers have finished and the writer has not yet taken, by range number.
+struct FinishedBlocks {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<uint64_t, FinishedBlock> blocks;
+  uint64_t finished = 0;  // ranges finished so far, taken or not
+  bool watch_stop = false;  // a stop request wakes the writer
+};
+
+void finish_range(FinishedBlocks& f, uint64_t a, FinishedBlock&& block) {
+  {
+    const std::lock_guard<std::mutex> lock(f.mutex);
+    f.blocks.emplace(a, std::move(block));
+    f.finished += 1;
+  }
+  f.changed.notify_one();
+}
+
+// A worker: its own window, ranges from the queue until none is left or a stop is requested,
+// each block handed to f.
+void run_worker(RangeQueue& queue, FinishedBlocks& f, bool write_through, compute_range_fn compute) {
+  const auto window = std::make_unique<Window>();
+  uint64_t a = 0;
+  while (!(f.watch_stop && stop_requested()) && take_range(queue, a)) {
+    FinishedBlock block;
+    block.out.write_through = write_through;
+    compute(*window, a, block.out);
+    if (write_through) {
+      block.ends_known = true;
+      block.ends = current_file_ends();
+    }
+    finish_range(f, a, std::move(block));
+  }
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The writer's side of the status line: drawn once a second from the finished count and the
+// cycles written so far.
+struct StatusClock {
+  bool shown = false;
+  uint64_t total = 0;
+  Clock::time_point start = Clock::now();
+  Clock::time_point next_update = start;
+};
+
+void update_status(StatusClock& s, uint64_t finished) {
+  const Clock::time_point now = Clock::now();
+  if (!s.shown || now < s.next_update) return;
+  const double seconds = std::chrono::duration<double>(now - s.start).count();
+  update_status_line(status_line_text({.done = finished, .total = s.total, .cycles = cycles_found, .seconds = seconds}));
+  s.next_update = now + std::chrono::seconds(1);
+}
+
+// Waits (up to the next status update when the line is shown) for the block of range a and takes
+// it with the blocks of the ranges after it that are finished too, at most up to last.
+std::vector<FinishedBlock> take_ready_blocks(FinishedBlocks& f, uint64_t a, uint64_t last, const StatusClock& s,
+                                             uint64_t& finished) {
+  std::unique_lock<std::mutex> lock(f.mutex);
+  const auto ready = [&] { return f.blocks.count(a) != 0 || (f.watch_stop && stop_requested()); };
+  if (s.shown) {
+    f.changed.wait_until(lock, s.next_update, ready);
+  } else {
+    f.changed.wait(lock, ready);
+  }
+  std::vector<FinishedBlock> taken;
+  for (auto it = f.blocks.find(a); it != f.blocks.end() && it->first == a; it = f.blocks.find(a)) {
+    taken.push_back(std::move(it->second));
+    f.blocks.erase(it);
+    if (a == last) break;
+    ++a;
+  }
+  finished = f.finished;
+  return taken;
+}
+
+// Ends a run that cannot go on, at its last checkpoint, with the status line taken off first.
+[[noreturn]] void end_run(const StatusClock& status, bool stopped) {
+  if (status.shown) update_status_line("");
+  end_run_at_checkpoint(stopped);
+}
+
+// The writer: the blocks of first ... last in ascending order, each as soon as it and all before
+// it are finished; with checkpoints, each batch recorded, and a stop request obeyed after the
+// block being written.
+void write_blocks_in_order(uint64_t first, uint64_t last, FinishedBlocks& f, StatusClock& status,
+                           bool record_checkpoints) {
+  uint64_t next = first;
+  const uint64_t total = last - first + 1;
+  for (uint64_t written = 0; written < total;) {
+    uint64_t finished = 0;
+    std::vector<FinishedBlock> ready = take_ready_blocks(f, next, last, status, finished);
+    FileEnds ends;
+    bool ends_known = false;
+    size_t count = 0;
+    for (FinishedBlock& block : ready) {
+      write_range_block(block.out);
+      ends = block.ends;
+      ends_known = block.ends_known;
+      ++count;
+      if (record_checkpoints && stop_requested()) break;
+    }
+    written += count;
+    next += count;
+    if (record_checkpoints && count > 0 && !record_range_done(next - 1, ends_known ? ends : current_file_ends())) {
+      end_run(status, false);
+    }
+    if (record_checkpoints && stop_requested()) end_run(status, true);
+    update_status(status, finished);
+  }
+}
+
+// The ranges first ... last (first <= last) on the workers, written by this thread.
+void search_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
+  RangeQueue queue;
+  queue.first = first;
+  queue.count = last - first + 1;
+  FinishedBlocks finished;
+  finished.watch_stop = settings.record_checkpoints;
+  if (finished.watch_stop) {
+    set_stop_notifier([&finished] {
+      const std::lock_guard<std::mutex> lock(finished.mutex);
+      finished.changed.notify_all();
+    });
+  }
+  StatusClock status;
+  status.shown = settings.status_line;
+  status.total = queue.count;
+  const int32_t workers = worker_count(settings.threads, queue.count);
+  if (status.shown) start_status_line();
+  std::vector<std::thread> threads;
+  for (int32_t i = 0; i < workers; ++i) {
+    threads.emplace_back(run_worker, std::ref(queue), std::ref(finished), workers == 1, settings.compute);
+  }
+  update_status(status, 0);
+  write_blocks_in_order(first, last, finished, status, settings.record_checkpoints);
+  for (std::thread& t : threads) t.join();
+  if (finished.watch_stop) set_stop_notifier({});
+  if (status.shown) stop_status_line();
+}
+
+}  // namespace
+
+void run_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
+  cycles_found = settings.cycles_before;
+  if (first <= last) search_ranges(first, last, settings);
+  write_closing_lines();
+}
+
+void write_closing_lines() {
   RangeOutput out;
   out.write_through = true;
-  for (uint64_t a = first; first <= last; ++a) {
-    compute_range(range_window, a, out);
-    write_range_block(out);
-    if (a == last) break;
-  }
   const std::string found = "found " + std::to_string(cycles_found) + " cycles.";
   for (Stream s : {Stream::console, Stream::worklog}) {
     emit_line(out, s, "all range is done");

@@ -16,6 +16,12 @@ extern std::FILE* console_stream;
 extern std::FILE* cycles_stream;
 extern std::FILE* worklog_stream;
 
+// When set, called just before and just after each line written to the console (null: nothing).
+// The status line sets them so that it steps aside for console lines. Set and cleared only while
+// no other thread writes lines.
+extern void (*console_line_before)();
+extern void (*console_line_after)();
+
 struct RangeOutput {
   bool write_through = false;                          // write each line at once instead of collecting
   std::vector<std::pair<Stream, std::string>> lines;   // the collected lines, without line ends
@@ -27,3 +33,7 @@ void emit_line(RangeOutput& out, Stream s, std::string_view text);
 
 // Writes the collected lines of out in their order, each flushed at its end, and clears them.
 void write_block(RangeOutput& out);
+
+// The error (an errno value) of the first line that could not be written in full to stream s
+// since the process started, or 0.
+int stream_write_error(Stream s);

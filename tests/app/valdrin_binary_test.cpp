@@ -9,6 +9,7 @@
 
 #include "arith/prime_table.hpp"
 #include "rough/rough_table.hpp"
+#include "masked_output.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -27,53 +28,6 @@ std::set<std::string> files_in(const TempDir& dir) {
   std::set<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.path)) names.insert(e.path().filename().string());
   return names;
-}
-
-bool all_digits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
-
-// The length of a dated prefix "dd/mm/yyyy, hh.mm.ss: " at the start of line, or 0.
-size_t dated_prefix_length(const std::string& line) {
-  const size_t comma = line.find(", ");
-  if (comma == std::string::npos || comma < 7 || line.size() < comma + 12) return 0;
-  const std::string date = line.substr(0, comma), clock = line.substr(comma + 2, 10);
-  const bool date_ok = date[2] == '/' && date[5] == '/' && all_digits(date.substr(0, 2)) &&
-                       all_digits(date.substr(3, 2)) && all_digits(date.substr(6));
-  const bool clock_ok = clock[2] == '.' && clock[5] == '.' && clock.substr(8) == ": " && all_digits(clock.substr(0, 2)) &&
-                        all_digits(clock.substr(3, 2)) && all_digits(clock.substr(6, 2));
-  return date_ok && clock_ok ? comma + 12 : 0;
-}
-
-// A progress line of the scan: "q = <i> is done. Time = <s>".
-bool progress_line(const std::string& line) {
-  const std::string head = "q = ", middle = " is done. Time = ";
-  const size_t m = line.find(middle);
-  return line.rfind(head, 0) == 0 && m != std::string::npos && all_digits(line.substr(head.size(), m - head.size())) &&
-         all_digits(line.substr(m + middle.size()));
-}
-
-// Masks the date of the dated lines and the seconds of the "Range took" lines, and drops the
-// scan's progress lines (range 0 has them; their seconds vary).
-std::string masked(const std::string& text) {
-  std::string out;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    const bool ended = end != std::string::npos;
-    if (!ended) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
-    if (progress_line(line)) continue;
-    const std::string took = "Range took ", sec = " sec.";
-    if (line.rfind(took, 0) == 0 && line.size() > took.size() + sec.size() && line.substr(line.size() - sec.size()) == sec) {
-      out += "Range took <s> sec.";
-    } else if (const size_t n = dated_prefix_length(line); n > 0) {
-      out += "<date>: " + line.substr(n);
-    } else {
-      out += line;
-    }
-    if (ended) out += '\n';
-  }
-  return out;
 }
 
 // The maximal precomputed element the start-up reports: the rough table's last entry.
@@ -119,7 +73,11 @@ TEST_P(ArgumentCases, ConsoleFilesAndExitStatus) {
   EXPECT_EQ(masked(r.out), expected_console);
 
   const std::string suffix = std::to_string(c.num1) + "-" + std::to_string(c.num2) + ".txt";
-  EXPECT_EQ(files_in(dir), (std::set<std::string>{"iqs_selk.txt", "output_korvat_" + suffix, "workdone_korvat_" + suffix}));
+  EXPECT_EQ(files_in(dir), (std::set<std::string>{"iqs_selk.txt", "output_korvat_" + suffix, "workdone_korvat_" + suffix,
+                                                  "checkpoint_korvat_" + suffix}));
+  const std::string checkpoint = read_file(dir.path / ("checkpoint_korvat_" + suffix));
+  EXPECT_NE(checkpoint.find("\nlast_range " + std::to_string(c.num2) + "\n"), std::string::npos) << checkpoint;
+  EXPECT_NE(checkpoint.find("\nstate finished\n"), std::string::npos) << checkpoint;
   std::string expected_log;
   for (int64_t a = c.num1; a <= c.num2; ++a) {
     expected_log += "<date>: Doing range " + std::to_string(a) + "*10e6...\nRange took <s> sec.\n";

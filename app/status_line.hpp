@@ -1,0 +1,39 @@
+// The status line: one self-updating line on standard error with the progress of the run (ranges
+// done, percent, ranges per minute, cycles, estimated time left). Never on standard output or in
+// the files.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct StatusCounts {
+  uint64_t done = 0;    // ranges finished
+  uint64_t total = 0;   // ranges of the run
+  int64_t cycles = 0;   // cycles written so far
+  double seconds = 0;   // since the search started
+};
+
+// The text of the status line, for example
+// "3/10 ranges done (30.0%), 2.4 ranges/min, 1 cycle, about 2 min 55 s left".
+// The percent is rounded down; rate and time left are "--" and "time left unknown" until a range
+// is done.
+std::string status_line_text(const StatusCounts& c);
+
+// A duration rounded to whole seconds: "42 s", "3 min 05 s", "2 h 13 min", "4 d 07 h".
+std::string duration_text(double seconds);
+
+// Ranges per minute with up to three significant digits and no exponent: "0.00312", "2.4", "123",
+// "4567"; "<0.001" below one thousandth.
+std::string rate_text(double per_minute);
+
+// Starts showing the status line on standard error. From now until stop_status_line, every
+// console line steps around it (the line is taken off, the console line written, the line drawn
+// again), so the two never run into each other on a shared terminal. Call it before the threads
+// that write console lines start, and stop_status_line after they have ended.
+void start_status_line();
+
+// Draws text as the status line ("\r", text cut to the terminal's width, blanks over the rest of
+// the previous text).
+void update_status_line(const std::string& text);
+
+// Takes the status line off standard error and stops showing it.
+void stop_status_line();
