@@ -27,7 +27,11 @@ struct Launcher {
 
 Launcher launcher() {
   Launcher l;
-  l.argv = {MPIEXEC_BINARY, "--oversubscribe", "-n", "3"};
+  // Open MPI leaves memory allocated at exit, which the leak checker of a sanitizer build would
+  // report; the processes of the job run without it (the other checks stay on).
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  l.argv = {"/usr/bin/env", "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0",
+            MPIEXEC_BINARY, "--oversubscribe", "-n", "3"};
   const char* allowed = std::getenv("OMPI_ALLOW_RUN_AS_ROOT");
   const char* ci = std::getenv("CI");
   if (geteuid() == 0 && allowed == nullptr) {
