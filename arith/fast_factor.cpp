@@ -374,15 +374,15 @@ uint64_t gcd_binary(uint64_t a, uint64_t b) {
   if (b == 0) return a;
   const int shift = __builtin_ctzll(a | b);
   a >>= __builtin_ctzll(a);
-  do {
-    b >>= __builtin_ctzll(b);
-    if (a > b) {
-      const uint64_t t = a;
-      a = b;
-      b = t;
-    }
-    b -= a;
-  } while (b != 0);
+  b >>= __builtin_ctzll(b);
+  // Both odd: the smaller stays, the difference (even, not 0) loses its factors 2. Selects
+  // instead of a branch on which one is smaller, which no predictor guesses.
+  while (a != b) {
+    const uint64_t lo = a < b ? a : b;
+    const uint64_t d = (a < b ? b : a) - lo;
+    a = lo;
+    b = d >> __builtin_ctzll(d);
+  }
   return a << shift;
 }
 
