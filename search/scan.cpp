@@ -187,11 +187,20 @@ void scan_window(const Window& w, RangeOutput& out, ScanStats* stats) {
     }
     const uint64_t sigma_q = w.window_sigma[i];
     count(stats, &ScanStats::pairs_examined, static_cast<uint64_t>(top + 1));
-    for (int64_t j = use_plain_path ? 0 : bottom; j <= top; ++j) {
-      const uint64_t n = iq_values[j] * q;
-      const uint64_t t = iq_sums[j] * sigma_q - n;
-      if (t < n || n <= n_floor) continue;
-      examine_candidate(n, t, out, stats);
+    if (use_plain_path) {
+      for (int64_t j = 0; j <= top; ++j) {
+        const uint64_t n = iq_values[j] * q;
+        const uint64_t t = iq_sums[j] * sigma_q - n;
+        if (t < n || n <= n_floor) continue;
+        examine_candidate(n, t, out, stats);
+      }
+    } else {
+      // Every pair from bottom on has n > 10^14: the fast reject is t >= n alone, that is
+      // sigma(iq) sigma(q) >= 2n (sigma(n) >= n, so the subtraction never wraps).
+      for (int64_t j = bottom; j <= top; ++j) {
+        const uint64_t n = iq_values[j] * q;
+        if (iq_sums[j] * sigma_q - n >= n) [[unlikely]] examine_candidate(n, iq_sums[j] * sigma_q - n, out, stats);
+      }
     }
     if (i % progress_interval == 0) write_progress(i, clock, out);
   }
