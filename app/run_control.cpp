@@ -157,6 +157,7 @@ int search(const CommandLine& c, const JobRole& job) {
 #endif
   if (!record_run_finished()) return write_failure_status;
   set_stop_mode(StopMode::exit_at_once);
+  if (stop_requested()) exit_by_stop_signal();  // came with the closing lines: nothing is left to do
 #if VALDRIN_MPI
   // The other processes need not wait for the final console read.
   if (job.cluster) cluster_finish();
