@@ -28,6 +28,7 @@ std::vector<std::string> help_lines(int32_t hardware_threads) {
           " (default: every hardware thread, here " + std::to_string(hardware_threads) + ")",
       "--progress   show the status line on standard error even when it is not a terminal",
       "--quiet      show no status line",
+      "--resume     continue the interrupted run of the same num1 num2 in this directory",
       "--help       print this text",
       "--version    print the version line",
   });
@@ -64,6 +65,7 @@ std::string set_quiet(CommandLine& c, std::string_view) { c.status = StatusMode:
 std::string set_help(CommandLine& c, std::string_view) { c.help = true; return ""; }
 std::string set_version(CommandLine& c, std::string_view) { c.version = true; return ""; }
 std::string set_plain(CommandLine& c, std::string_view) { c.plain = true; return ""; }
+std::string set_resume(CommandLine& c, std::string_view) { c.resume = true; return ""; }
 
 const OptionRule option_rules[] = {
     {"--threads", true, set_threads},
@@ -72,6 +74,7 @@ const OptionRule option_rules[] = {
     {"--help", false, set_help},
     {"--version", false, set_version},
     {"--plain", false, set_plain},
+    {"--resume", false, set_resume},
 };
 
 const OptionRule* find_option(std::string_view name) {

@@ -1,5 +1,7 @@
-// Creating the cycles file and the work log.
+// Creating the cycles file and the work log for a new run, and opening them again, cut back to
+// their recorded lengths, for a resumed one.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +9,7 @@
 #include <cstring>
 
 #include "app/run_control.hpp"
+#include "app/run_files.hpp"
 #include "search/range_output.hpp"
 
 namespace {
@@ -16,6 +19,8 @@ std::string output_name(const char* prefix, int64_t num1, int64_t num2) {
   std::snprintf(name, sizeof name, "%s%lld-%lld.txt", prefix, static_cast<long long>(num1), static_cast<long long>(num2));
   return name;
 }
+
+const char* const file_roles[2] = {"the cycles file", "the work log"};
 
 // An output file opened for writing but not yet truncated.
 struct OpenedFile {
@@ -41,33 +46,74 @@ void give_up(OpenedFile& f, const std::string& name) {
   if (f.created) ::unlink(name.c_str());
 }
 
-}  // namespace
-
-std::string cycles_file_name(int64_t num1, int64_t num2) { return output_name("output_korvat_", num1, num2); }
-std::string worklog_file_name(int64_t num1, int64_t num2) { return output_name("workdone_korvat_", num1, num2); }
-
-bool open_output_files(int64_t num1, int64_t num2) {
-  const std::string names[2] = {cycles_file_name(num1, num2), worklog_file_name(num1, num2)};
-  const char* const roles[2] = {"the cycles file", "the work log"};
-  OpenedFile files[2];
-  for (int i = 0; i < 2; ++i) {
-    files[i] = open_for_writing(names[i]);
-    if (files[i].fd < 0) {
-      const int error = errno;
-      for (int j = 0; j < i; ++j) give_up(files[j], names[j]);
-      error_line(std::string("valdrin: cannot create ") + roles[i] + " " + names[i] + ": " + std::strerror(error));
-      return false;
-    }
-  }
+// Cuts both files to their lengths, puts the positions at the ends and points the streams at
+// them; on failure the message goes to standard error.
+bool truncate_and_attach(const int fds[2], const std::string names[2], const uint64_t lengths[2], const char* what) {
   std::FILE* streams[2] = {nullptr, nullptr};
   for (int i = 0; i < 2; ++i) {
-    if (::ftruncate(files[i].fd, 0) != 0 || (streams[i] = ::fdopen(files[i].fd, "w")) == nullptr) {
+    const auto length = static_cast<off_t>(lengths[i]);
+    if (::ftruncate(fds[i], length) != 0 || ::lseek(fds[i], length, SEEK_SET) != length ||
+        (streams[i] = ::fdopen(fds[i], "w")) == nullptr) {
       const int error = errno;
-      error_line(std::string("valdrin: cannot create ") + roles[i] + " " + names[i] + ": " + std::strerror(error));
+      error_line(std::string("valdrin: cannot ") + what + " " + file_roles[i] + " " + names[i] + ": " + std::strerror(error));
       return false;
     }
   }
   cycles_stream = streams[0];
   worklog_stream = streams[1];
   return true;
+}
+
+}  // namespace
+
+std::string cycles_file_name(int64_t num1, int64_t num2) { return output_name("output_korvat_", num1, num2); }
+std::string worklog_file_name(int64_t num1, int64_t num2) { return output_name("workdone_korvat_", num1, num2); }
+
+bool open_output_files(int64_t num1, int64_t num2, const std::function<bool()>& before_emptying) {
+  const std::string names[2] = {cycles_file_name(num1, num2), worklog_file_name(num1, num2)};
+  OpenedFile files[2];
+  for (int i = 0; i < 2; ++i) {
+    files[i] = open_for_writing(names[i]);
+    if (files[i].fd < 0) {
+      const int error = errno;
+      for (int j = 0; j < i; ++j) give_up(files[j], names[j]);
+      error_line(std::string("valdrin: cannot create ") + file_roles[i] + " " + names[i] + ": " + std::strerror(error));
+      return false;
+    }
+  }
+  if (before_emptying && !before_emptying()) {
+    for (int i = 0; i < 2; ++i) give_up(files[i], names[i]);
+    return false;
+  }
+  const int fds[2] = {files[0].fd, files[1].fd};
+  const uint64_t empty[2] = {0, 0};
+  return truncate_and_attach(fds, names, empty, "create");
+}
+
+bool reopen_output_files(int64_t num1, int64_t num2, uint64_t cycles_bytes, uint64_t worklog_bytes,
+                         const std::string& checkpoint_name) {
+  const std::string names[2] = {cycles_file_name(num1, num2), worklog_file_name(num1, num2)};
+  const uint64_t lengths[2] = {cycles_bytes, worklog_bytes};
+  int fds[2] = {-1, -1};
+  auto refuse = [&](const std::string& message) {
+    for (int fd : fds) {
+      if (fd >= 0) ::close(fd);
+    }
+    error_line(message);
+    return false;
+  };
+  // Both files are checked before either is cut, so a refused resume changes nothing.
+  for (int i = 0; i < 2; ++i) {
+    const std::string head = std::string("valdrin: cannot resume: ") + file_roles[i] + " " + names[i];
+    fds[i] = ::open(names[i].c_str(), O_WRONLY | O_CLOEXEC);
+    if (fds[i] < 0) return refuse(head + ": " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fds[i], &st) != 0) return refuse(head + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return refuse(head + " is not a regular file");
+    if (static_cast<uint64_t>(st.st_size) < lengths[i]) {
+      return refuse(head + " holds " + std::to_string(st.st_size) + " bytes, fewer than the " + std::to_string(lengths[i]) +
+                    " that the checkpoint " + checkpoint_name + " records");
+    }
+  }
+  return truncate_and_attach(fds, names, lengths, "cut back");
 }

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/run_files.hpp"
+#include "app/signals.hpp"
 #include "app/status_line.hpp"
 #include "search/cycle_report.hpp"
 #include "search/scan.hpp"
@@ -86,32 +88,46 @@ bool take_range(RangeQueue& queue, uint64_t& a) {
   return true;
 }
 
+// A finished range: its block and, when its lines were written through, the lengths of the two
+// files just after its last line (later ranges' lines may follow before the writer takes it).
+struct FinishedBlock {
+  RangeOutput out;
+  bool ends_known = false;
+  FileEnds ends;
+};
+
 // Blocks the workers have finished and the writer has not yet taken, by range number.
 struct FinishedBlocks {
   std::mutex mutex;
   std::condition_variable changed;
-  std::map<uint64_t, RangeOutput> blocks;
+  std::map<uint64_t, FinishedBlock> blocks;
   uint64_t finished = 0;  // ranges finished so far, taken or not
+  bool watch_stop = false;  // a stop request wakes the writer
 };
 
-void finish_range(FinishedBlocks& f, uint64_t a, RangeOutput&& out) {
+void finish_range(FinishedBlocks& f, uint64_t a, FinishedBlock&& block) {
   {
     const std::lock_guard<std::mutex> lock(f.mutex);
-    f.blocks.emplace(a, std::move(out));
+    f.blocks.emplace(a, std::move(block));
     f.finished += 1;
   }
   f.changed.notify_one();
 }
 
-// A worker: its own window, ranges from the queue until none is left, each block handed to f.
+// A worker: its own window, ranges from the queue until none is left or a stop is requested,
+// each block handed to f.
 void run_worker(RangeQueue& queue, FinishedBlocks& f, bool write_through, compute_range_fn compute) {
   const auto window = std::make_unique<Window>();
   uint64_t a = 0;
-  while (take_range(queue, a)) {
-    RangeOutput out;
-    out.write_through = write_through;
-    compute(*window, a, out);
-    finish_range(f, a, std::move(out));
+  while (!(f.watch_stop && stop_requested()) && take_range(queue, a)) {
+    FinishedBlock block;
+    block.out.write_through = write_through;
+    compute(*window, a, block.out);
+    if (write_through) {
+      block.ends_known = true;
+      block.ends = current_file_ends();
+    }
+    finish_range(f, a, std::move(block));
   }
 }
 
@@ -136,16 +152,16 @@ void update_status(StatusClock& s, uint64_t finished) {
 
 // Waits (up to the next status update when the line is shown) for the block of range a and takes
 // it with the blocks of the ranges after it that are finished too, at most up to last.
-std::vector<RangeOutput> take_ready_blocks(FinishedBlocks& f, uint64_t a, uint64_t last, const StatusClock& s,
-                                           uint64_t& finished) {
+std::vector<FinishedBlock> take_ready_blocks(FinishedBlocks& f, uint64_t a, uint64_t last, const StatusClock& s,
+                                             uint64_t& finished) {
   std::unique_lock<std::mutex> lock(f.mutex);
-  const auto ready = [&] { return f.blocks.count(a) != 0; };
+  const auto ready = [&] { return f.blocks.count(a) != 0 || (f.watch_stop && stop_requested()); };
   if (s.shown) {
     f.changed.wait_until(lock, s.next_update, ready);
   } else {
     f.changed.wait(lock, ready);
   }
-  std::vector<RangeOutput> taken;
+  std::vector<FinishedBlock> taken;
   for (auto it = f.blocks.find(a); it != f.blocks.end() && it->first == a; it = f.blocks.find(a)) {
     taken.push_back(std::move(it->second));
     f.blocks.erase(it);
@@ -156,17 +172,38 @@ std::vector<RangeOutput> take_ready_blocks(FinishedBlocks& f, uint64_t a, uint64
   return taken;
 }
 
+// Ends a run that cannot go on, at its last checkpoint, with the status line taken off first.
+[[noreturn]] void end_run(const StatusClock& status, bool stopped) {
+  if (status.shown) update_status_line("");
+  end_run_at_checkpoint(stopped);
+}
+
 // The writer: the blocks of first ... last in ascending order, each as soon as it and all before
-// it are finished.
-void write_blocks_in_order(uint64_t first, uint64_t last, FinishedBlocks& f, StatusClock& status) {
+// it are finished; with checkpoints, each batch recorded, and a stop request obeyed after the
+// block being written.
+void write_blocks_in_order(uint64_t first, uint64_t last, FinishedBlocks& f, StatusClock& status,
+                           bool record_checkpoints) {
   uint64_t next = first;
   const uint64_t total = last - first + 1;
   for (uint64_t written = 0; written < total;) {
     uint64_t finished = 0;
-    std::vector<RangeOutput> ready = take_ready_blocks(f, next, last, status, finished);
-    for (RangeOutput& block : ready) write_range_block(block);
-    written += ready.size();
-    next += ready.size();
+    std::vector<FinishedBlock> ready = take_ready_blocks(f, next, last, status, finished);
+    FileEnds ends;
+    bool ends_known = false;
+    size_t count = 0;
+    for (FinishedBlock& block : ready) {
+      write_range_block(block.out);
+      ends = block.ends;
+      ends_known = block.ends_known;
+      ++count;
+      if (record_checkpoints && stop_requested()) break;
+    }
+    written += count;
+    next += count;
+    if (record_checkpoints && count > 0 && !record_range_done(next - 1, ends_known ? ends : current_file_ends())) {
+      end_run(status, false);
+    }
+    if (record_checkpoints && stop_requested()) end_run(status, true);
     update_status(status, finished);
   }
 }
@@ -177,6 +214,13 @@ void search_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
   queue.first = first;
   queue.count = last - first + 1;
   FinishedBlocks finished;
+  finished.watch_stop = settings.record_checkpoints;
+  if (finished.watch_stop) {
+    set_stop_notifier([&finished] {
+      const std::lock_guard<std::mutex> lock(finished.mutex);
+      finished.changed.notify_all();
+    });
+  }
   StatusClock status;
   status.shown = settings.status_line;
   status.total = queue.count;
@@ -187,16 +231,21 @@ void search_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
     threads.emplace_back(run_worker, std::ref(queue), std::ref(finished), workers == 1, settings.compute);
   }
   update_status(status, 0);
-  write_blocks_in_order(first, last, finished, status);
+  write_blocks_in_order(first, last, finished, status, settings.record_checkpoints);
   for (std::thread& t : threads) t.join();
+  if (finished.watch_stop) set_stop_notifier({});
   if (status.shown) stop_status_line();
 }
 
 }  // namespace
 
 void run_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
-  cycles_found = 0;
+  cycles_found = settings.cycles_before;
   if (first <= last) search_ranges(first, last, settings);
+  write_closing_lines();
+}
+
+void write_closing_lines() {
   RangeOutput out;
   out.write_through = true;
   const std::string found = "found " + std::to_string(cycles_found) + " cycles.";

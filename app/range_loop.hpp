@@ -37,13 +37,22 @@ struct RunSettings {
   int32_t threads = 1;                       // workers (at most one per range); 1: lines written through
   bool status_line = false;                  // the status line on standard error
   compute_range_fn compute = compute_range;
+  bool record_checkpoints = false;           // the run's files and checkpoint are open (run_files.hpp):
+                                             // record each batch of written blocks, obey a stop request
+  int32_t cycles_before = 0;                 // cycles of the ranges before first (a resumed run)
 };
 
 // The number of workers for threads asked for and ranges to search: at least 1, at most ranges.
 int32_t worker_count(int32_t threads, uint64_t ranges);
 
-// Searches the ranges first to last (none when first > last), then writes "all range is done"
-// and "found <n> cycles." to the console and then to the work log. With one worker every line is
-// written as it is made; with more, each range's lines are collected and written as one block,
-// in ascending range order, so the output is the same apart from its timing and date texts.
+// Searches the ranges first to last (none when first > last), then writes the closing lines.
+// cycles_found starts at settings.cycles_before. With one worker every line is written as it is
+// made; with more, each range's lines are collected and written as one block, in ascending range
+// order, so the output is the same apart from its timing and date texts. With
+// record_checkpoints, the checkpoint is replaced after each batch of written blocks, and a stop
+// request or a failed write ends the process there (end_run_at_checkpoint): run_ranges returns
+// only when every range is written.
 void run_ranges(uint64_t first, uint64_t last, const RunSettings& settings = {});
+
+// "all range is done" and "found <cycles_found> cycles." to the console and then to the work log.
+void write_closing_lines();

@@ -8,13 +8,22 @@
 #include <iostream>
 #include <thread>
 
+#include "app/checkpoint.hpp"
+#include "app/cluster_launch.hpp"
 #include "app/command_line.hpp"
 #include "app/iq_list.hpp"
 #include "app/range_loop.hpp"
+#include "app/run_files.hpp"
+#include "app/signals.hpp"
 #include "arith/path_select.hpp"
 #include "arith/prime_table.hpp"
 #include "rough/rough_table.hpp"
+#include "search/cycle_report.hpp"
 #include "search/range_output.hpp"
+
+#if VALDRIN_MPI
+#include "app/cluster.hpp"
+#endif
 
 // Receives the final console read; nothing reads it.
 int32_t final_console_input = 0;
@@ -67,29 +76,41 @@ bool load_iq_list() {
   return true;
 }
 
-int run_search(int argc, char** argv) {
-  const CommandLine c = parse_command_line(argc, argv);
-  if (!c.error.empty()) {
-    error_line(c.error);
-    return 2;
-  }
-  if (c.help) {
-    for (const std::string& line : help_lines(hardware_threads())) console_line(line);
+namespace {
+
+// This process's part in the run: alone, or one process of an MPI job (process 0 writes).
+struct JobRole {
+  bool cluster = false;  // an MPI job of more than one process
+  bool writer = true;    // this process writes the console, the files and the checkpoint
+};
+
+// A refusal before the search: the message once (by the writer), exit status 2.
+int refuse(const JobRole& job, const std::string& message) {
+  if (job.writer) error_line(message);
+  return 2;
+}
+
+// Opens the run's files for a new or a resumed run; c gets the checkpoint a resume continues.
+bool open_run_files(const CommandLine& c, const RangeArguments& r, const IqListIdentity& list, Checkpoint& cp) {
+  if (c.resume) return resume_run_files(r.num1, r.num2, list, cp);
+  cp = Checkpoint{};
+  return start_run_files(r.num1, r.num2, list);
+}
+
+// Everything after the command line is read: the start-up sequence, the ranges, the closing
+// lines and the final console read.
+int search(const CommandLine& c, const JobRole& job) {
+  if (!c.error.empty()) return refuse(job, c.error);
+  if (c.help || c.version) {
+    if (job.writer && c.help) {
+      for (const std::string& line : help_lines(hardware_threads())) console_line(line);
+    }
+    if (job.writer && c.version) console_line(version_line());
     return 0;
   }
-  if (c.version) {
-    console_line(version_line());
-    return 0;
-  }
-  if (c.positional.empty()) {
-    error_line("valdrin: no range numbers given (valdrin --help shows the usage)");
-    return 2;
-  }
+  if (c.positional.empty()) return refuse(job, "valdrin: no range numbers given (valdrin --help shows the usage)");
   const RangeArguments r = settle_range_numbers(c.positional);
-  if (!r.error.empty()) {
-    error_line(r.error);
-    return 2;
-  }
+  if (!r.error.empty()) return refuse(job, r.error);
   use_plain_path = c.plain;
   build_prime_table();
   // The 128-by-64 remainder under mulmod is ordinary compiled code, so no memory needs to be
@@ -98,13 +119,78 @@ int run_search(int argc, char** argv) {
   // The list is loaded and checked before the output files are touched, so a refused list
   // leaves the results of an earlier run as they were.
   console_line("Opening all even iqs...");
-  if (!load_iq_list()) return 2;
-  if (!open_output_files(r.num1, r.num2)) return 2;
+  bool go = load_iq_list();
+  const IqListIdentity list = iq_list_identity(iq_values, iq_sums, iq_count);
+  RunSettings settings = run_settings(c);
+#if VALDRIN_MPI
+  if (job.cluster) go = cluster_lists_agree(go, list, settings.threads) && go;
+#endif
+  Checkpoint cp;
+  if (go && job.writer) go = open_run_files(c, r, list, cp);
+#if VALDRIN_MPI
+  if (job.cluster) go = cluster_share_go(go);
+#endif
+  if (!go) return 2;
+  if (c.resume) console_line(resume_message(cp));
   console_line("Precalculating sums of divisors for small n...");
   build_rough_table();
   console_line("Done. Maximal precomputed element is " + std::to_string(rough_numbers[rough_table_size - 1]));
   console_line("Start the main search...");
-  run_ranges(widened(r.num1), widened(r.num2), run_settings(c));
+  const uint64_t first = c.resume ? resume_first_range(cp) : widened(r.num1);
+  settings.record_checkpoints = true;
+  settings.cycles_before = cp.cycles_found;
+  if (job.writer) set_stop_mode(StopMode::finish_block);
+#if VALDRIN_MPI
+  if (job.cluster && !job.writer) {
+    cluster_worker_ranges(settings.threads);
+    return 0;
+  }
+  if (job.cluster) {
+    cycles_found = settings.cycles_before;
+    cluster_root_ranges(first, widened(r.num2), settings);
+    write_closing_lines();
+  } else {
+    run_ranges(first, widened(r.num2), settings);
+  }
+#else
+  run_ranges(first, widened(r.num2), settings);
+#endif
+  if (!record_run_finished()) return write_failure_status;
+  set_stop_mode(StopMode::exit_at_once);
+  if (stop_requested()) exit_by_stop_signal();  // came with the closing lines: nothing is left to do
+#if VALDRIN_MPI
+  // The other processes need not wait for the final console read.
+  if (job.cluster) cluster_finish();
+#endif
   std::cin >> final_console_input;
   return 0;
+}
+
+}  // namespace
+
+int run_search(int argc, char** argv) {
+  const CommandLine c = parse_command_line(argc, argv);
+  JobRole job;
+  const int32_t launched = mpi_launch_size();
+#if VALDRIN_MPI
+  if (launched > 0) {
+    // Signals are blocked before MPI starts its threads, so that only the watching thread gets them.
+    start_signal_watch();
+    cluster_init(argc, argv);
+    job.cluster = cluster_size() > 1;
+    job.writer = cluster_rank() == 0;
+    if (!job.writer) console_stream = nullptr;
+    const int status = search(c, job);
+    if (!job.cluster || !job.writer || status != 0) cluster_finish();
+    return status;
+  }
+#else
+  if (launched > 1) {
+    return refuse(job, "valdrin: this build has no MPI support, yet an MPI launcher started it as one of " +
+                           std::to_string(launched) +
+                           " processes, which would all write the same files; build it with -DVALDRIN_MPI=ON");
+  }
+#endif
+  start_signal_watch();
+  return search(c, job);
 }

@@ -1,6 +1,7 @@
 // Run control: the start-up sequence of a search run, the two output files and the iq list load.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,10 @@ std::string worklog_file_name(int64_t num1, int64_t num2);
 // Creates the cycles file and then the work log in the current directory, replacing earlier
 // content, and points cycles_stream and worklog_stream at them. When either cannot be created,
 // neither earlier file is truncated, a file created here is removed again, the message goes to
-// standard error and the result is false.
-bool open_output_files(int64_t num1, int64_t num2);
+// standard error and the result is false. before_emptying, when given, runs once both files are
+// open and before either is emptied; when it gives false (having written its message) nothing is
+// emptied and the result is false.
+bool open_output_files(int64_t num1, int64_t num2, const std::function<bool()>& before_emptying = {});
 
 // Loads "iqs_selk.txt" from the current directory into iq_values, iq_sums and iq_count and writes
 // "Values of iqs are opened. There are <n> of them in total" to the console. A refused file leaves

@@ -374,15 +374,15 @@ uint64_t gcd_binary(uint64_t a, uint64_t b) {
   if (b == 0) return a;
   const int shift = __builtin_ctzll(a | b);
   a >>= __builtin_ctzll(a);
-  do {
-    b >>= __builtin_ctzll(b);
-    if (a > b) {
-      const uint64_t t = a;
-      a = b;
-      b = t;
-    }
-    b -= a;
-  } while (b != 0);
+  b >>= __builtin_ctzll(b);
+  // Both odd: the smaller stays, the difference (even, not 0) loses its factors 2. Selects
+  // instead of a branch on which one is smaller, which no predictor guesses.
+  while (a != b) {
+    const uint64_t lo = a < b ? a : b;
+    const uint64_t d = (a < b ? b : a) - lo;
+    a = lo;
+    b = d >> __builtin_ctzll(d);
+  }
   return a << shift;
 }
 
@@ -403,10 +403,14 @@ uint64_t find_factor(uint64_t n) {
   const MontModulus m = mont_setup(n);
   const int bits = 64 - __builtin_clzll(n);
   uint64_t d = 0;
-  if (bits <= 40) {
+  // Rho alone up to 44 bits; above, a short rho first (it finds the small factors most rests of
+  // the search have: stages up to 512 steps below 2^46, 128 above), then the curves. The bounds
+  // were chosen on the rough rests of the terms the search follows.
+  if (bits <= 44) {
     d = rho_brent_factor(m, m.one, mont_add(m.one, m.one, m), 1ULL << 22);
   } else {
-    d = ecm_factor(m, 100);
+    d = rho_brent_factor(m, m.one, mont_add(m.one, m.one, m), bits <= 46 ? 512 : 128);
+    if (d == 0) d = ecm_factor(m, 100);
   }
   // Further rho searches with other constants, then trial division, which cannot fail.
   for (uint64_t c = 2; d == 0 && c < 6; ++c) d = rho_brent_factor(m, mont_from(c, m), m.one, 1ULL << 26);

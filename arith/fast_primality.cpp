@@ -77,6 +77,11 @@ bool strong_test_base2(const MontModulus& m) {
   return false;
 }
 
+// With P = 1 only the V-sequence is formed, by a ladder on V_k, V_(k+1), Q^k and Q^(k+1): four
+// products per bit that do not wait for each other (V_2k = V_k^2 - 2 Q^k,
+// V_(2k+1) = V_k V_(k+1) - Q^k, V_(2k+2) = V_(k+1)^2 - 2 Q^(k+1)), where the U, V doubling has a
+// chain of two. U_d is not needed: D U_d = 2 V_(d+1) - V_d, and D is prime to n, so U_d = 0
+// exactly when 2 V_(d+1) = V_d.
 bool strong_lucas_test(const MontModulus& m) {
   const uint64_t n = m.n;
   if (n == UINT64_MAX) return false;  // 3 * 5 * 17 * ...; n + 1 below must not wrap
@@ -88,32 +93,36 @@ bool strong_lucas_test(const MontModulus& m) {
     if (j == 0) return static_cast<uint64_t>(D < 0 ? -D : D) == n;
     D = D > 0 ? -(D + 2) : -D + 2;
   }
-  const int64_t Q = (1 - D) / 4;
-  const uint64_t mD = mont_from_signed(D, m);
-  const uint64_t mQ = mont_from_signed(Q, m);
+  const uint64_t mQ = mont_from_signed((1 - D) / 4, m);
 
   uint64_t d = n + 1;
   const int s = __builtin_ctzll(d);
   d >>= s;
-  // U_k, V_k and Q^k from k = 1 (U = 1, V = P = 1) along the bits of d.
-  uint64_t U = m.one, V = m.one, Qk = mQ;
+  // From k = 1: V_1 = P = 1, V_2 = P^2 - 2Q, Q^1, Q^2; then along the lower bits of d.
+  uint64_t v0 = m.one;
+  uint64_t v1 = mont_sub(m.one, mont_add(mQ, mQ, m), m);
+  uint64_t q0 = mQ;
+  uint64_t q1 = mont_sqr(mQ, m);
   for (int bit = 62 - __builtin_clzll(d); bit >= 0; --bit) {
-    U = mont_mul(U, V, m);                                   // U_2k = U_k V_k
-    V = mont_sub(mont_sqr(V, m), mont_add(Qk, Qk, m), m);    // V_2k = V_k^2 - 2 Q^k
-    Qk = mont_sqr(Qk, m);
-    if ((d >> bit) & 1) {
-      const uint64_t u1 = mont_half(mont_add(U, V, m), m);                  // (P U + V) / 2
-      const uint64_t v1 = mont_half(mont_add(mont_mul(mD, U, m), V, m), m);  // (D U + P V) / 2
-      U = u1;
-      V = v1;
-      Qk = mont_mul(Qk, mQ, m);
+    const uint64_t mid = mont_sub(mont_mul(v0, v1, m), q0, m);  // V_(2k+1)
+    const uint64_t qmid = mont_mul(q0, q1, m);                  // Q^(2k+1)
+    if ((d >> bit) & 1) {                                       // k -> 2k + 1
+      v1 = mont_sub(mont_sqr(v1, m), mont_add(q1, q1, m), m);   // V_(2k+2)
+      q1 = mont_sqr(q1, m);
+      v0 = mid;
+      q0 = qmid;
+    } else {                                                    // k -> 2k
+      v0 = mont_sub(mont_sqr(v0, m), mont_add(q0, q0, m), m);   // V_2k
+      q0 = mont_sqr(q0, m);
+      v1 = mid;
+      q1 = qmid;
     }
   }
-  if (U == 0 || V == 0) return true;
+  if (v0 == 0 || mont_add(v1, v1, m) == v0) return true;  // V_d = 0, or U_d = 0
   for (int r = 1; r < s; ++r) {
-    V = mont_sub(mont_sqr(V, m), mont_add(Qk, Qk, m), m);  // V_(2k)
-    if (V == 0) return true;
-    Qk = mont_sqr(Qk, m);
+    v0 = mont_sub(mont_sqr(v0, m), mont_add(q0, q0, m), m);  // V_(2k)
+    if (v0 == 0) return true;
+    q0 = mont_sqr(q0, m);
   }
   return false;
 }

@@ -111,3 +111,35 @@ bool sigma_fast_unless_abundant(uint64_t t, rest_sigma_fn rest_sigma, uint64_t* 
   *sigma = v == 1 ? d : d * part_sigma(v, rest_sigma);
   return false;
 }
+
+SigmaExit sigma_fast_bounded(uint64_t n, uint64_t limit, bool abundance_exit, rest_sigma_fn rest_sigma,
+                             uint64_t* sigma) {
+  const int twos = __builtin_ctzll(n);
+  uint64_t v = n >> twos;
+  uint64_t w = 1ULL << twos;        // the part removed so far
+  uint64_t d = (2ULL << twos) - 1;  // its divisor sum; a power of 2 is never abundant
+  // sigma(n) = d sigma(v) >= d (v + 1) while v > 1.
+  const auto proves_limit = [&] { return v > 1 && d * (v + 1) >= limit; };
+  bool proven = proves_limit();
+  if (proven && !abundance_exit) return SigmaExit::at_least_limit;
+  bool abundant = false;
+  divide_small_primes(&v, [&](uint64_t s, uint64_t pk) {
+    d *= s;
+    w *= pk;
+    if (abundance_exit && d > 2 * w) {
+      abundant = true;
+      return true;
+    }
+    if (!proven && proves_limit()) {
+      proven = true;
+      // With the abundance exit the division goes on, so that the exit is taken exactly where
+      // the abundance rule takes it; only the rough rest is spared.
+      if (!abundance_exit) return true;
+    }
+    return v == 1;
+  });
+  if (abundant) return SigmaExit::abundant_part;
+  if (proven) return SigmaExit::at_least_limit;
+  *sigma = v == 1 ? d : d * part_sigma(v, rest_sigma);
+  return SigmaExit::exact;
+}

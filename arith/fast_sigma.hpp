@@ -31,3 +31,24 @@ uint64_t sigma_fast(uint64_t n, rest_sigma_fn rest_sigma);
 // *sigma = sigma(t), the rough rest above 1 done by rest_sigma as in sigma_fast (t itself may
 // still be abundant then).
 bool sigma_fast_unless_abundant(uint64_t t, rest_sigma_fn rest_sigma, uint64_t* sigma);
+
+// How sigma_fast_bounded ended.
+enum class SigmaExit : uint8_t {
+  exact,           // *sigma = sigma(n)
+  abundant_part,   // the primes removed so far form an abundant part (only with abundance_exit)
+  at_least_limit,  // a lower bound proves sigma(n) >= limit; *sigma untouched
+};
+
+// sigma(n) with early exits, for 2 <= n with 7n < 2^63 (every n up to 10^18; sigma(n) < 7n there).
+// The primes 2 to 1223 are removed in ascending order; after each prime power, with d the divisor
+// sum of the part w removed so far and v the rest (n = w v, gcd(w, v) = 1):
+// - with abundance_exit, d > 2w ends it with abundant_part: exactly the exit of
+//   sigma_fast_unless_abundant;
+// - d (v + 1) >= limit proves sigma(n) >= limit, since sigma(n) = d sigma(v) >= d (v + 1) for
+//   v > 1. Without abundance_exit that ends it with at_least_limit; with it, the trial division
+//   goes on (a later prime may still give abundant_part) and the rough rest is skipped.
+// The bound is also tested before the first odd prime, so the last test made covers the rough
+// rest just before it would go to rest_sigma. Otherwise the result is exact, and sigma(n) may
+// still be >= limit: the caller compares.
+SigmaExit sigma_fast_bounded(uint64_t n, uint64_t limit, bool abundance_exit, rest_sigma_fn rest_sigma,
+                             uint64_t* sigma);

@@ -3,6 +3,7 @@
 #include "rough/cofactor_sum.hpp"
 
 #include "arith/divisor_sum.hpp"
+#include "arith/fast_sigma.hpp"
 #include "arith/path_select.hpp"
 #include "arith/primality.hpp"
 #include "rough/rough_index.hpp"
@@ -20,10 +21,12 @@ uint32_t rough_table_find(int32_t lo, int32_t hi, uint32_t v) {
 
 namespace {
 
-// sigma(a) for a rough a above the table's last entry: a prime (five bases, confirmed exactly from
-// 2,152,302,898,747 on) gives a + 1; a composite is split by the rho search, whose rests come
-// back to sigma_cofactor.
+// sigma(a) for a rough a above the table's last entry. Fast path: Baillie-PSW and the rho or
+// elliptic-curve split, every part coming back to sigma_cofactor. Plain path: a prime (five
+// bases, confirmed exactly from 2,152,302,898,747 on) gives a + 1; a composite is split by the
+// rho search, whose rests come back to sigma_cofactor.
 uint64_t sigma_above_table(uint64_t a) {
+  if (!use_plain_path) return sigma_rough_fast(a, sigma_cofactor);
   if (is_probable_prime(a) && confirm_prime(a)) return a + 1;
   return sigma_rho_split(a, sigma_cofactor);
 }

@@ -21,9 +21,13 @@ uint32_t rough_table_lookup(uint32_t v) {
   const uint32_t last = rough_numbers[rough_table_size - 1];
   if (v - first - 1 >= last - first - 1) return v + 1;  // v <= first or v >= last: never met
   const uint32_t b = v >> rough_index_shift;
-  const uint32_t* base = rough_numbers + rough_index[b];
-  uint32_t n = rough_index[b + 1] - rough_index[b];
+  const uint32_t at = rough_index[b];
+  const uint32_t* base = rough_numbers + at;
+  uint32_t n = rough_index[b + 1] - at;
   if (n == 0) return v + 1;
+  // The sums of the bucket lie in another part of memory: fetch them while the numbers are read.
+  __builtin_prefetch(rough_sums + at);
+  __builtin_prefetch(rough_sums + at + n - 1);
   // Branch-free bisection for the last entry <= v in the bucket (or its first entry).
   while (n > 1) {
     const uint32_t half = n / 2;

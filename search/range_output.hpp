@@ -33,3 +33,7 @@ void emit_line(RangeOutput& out, Stream s, std::string_view text);
 
 // Writes the collected lines of out in their order, each flushed at its end, and clears them.
 void write_block(RangeOutput& out);
+
+// The error (an errno value) of the first line that could not be written in full to stream s
+// since the process started, or 0.
+int stream_write_error(Stream s);

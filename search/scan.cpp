@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/iq_list.hpp"
+#include "arith/fast_sigma.hpp"
+#include "arith/path_select.hpp"
 #include "arith/prime_table.hpp"
 #include "rough/cofactor_sum.hpp"
 #include "search/cycle_report.hpp"
@@ -74,16 +76,39 @@ void report_too_long(uint64_t n, RangeOutput& out) {
   emit_console_and_cycles(out, std::to_string(n) + " produces too long sequence");
 }
 
+// s(t) for a pair that passed the fast reject, or 0 when the part of t made of the primes up to
+// some p <= 1223 is abundant (the pair is dropped there), or some value >= t when s(t) >= t.
+// The fast path stops as soon as a lower bound on sigma(t) proves s(t) >= t.
+uint64_t aliquot_of_t(uint64_t t, ScanStats* stats) {
+  if (use_plain_path) {
+    const uint64_t sigma_t = sigma_unless_abundant(t);
+    if (sigma_t == 0) return 0;
+    count(stats, &ScanStats::t_factored, 1);
+    return sigma_t - t;
+  }
+  uint64_t sigma_t = 0;
+  const SigmaExit exit = sigma_fast_bounded(t, 2 * t, true, sigma_cofactor, &sigma_t);
+  if (exit == SigmaExit::abundant_part) return 0;
+  count(stats, &ScanStats::t_factored, 1);
+  return exit == SigmaExit::at_least_limit ? t : sigma_t - t;
+}
+
 // A pair that passed the fast reject: t must not be abundant, s(t) must lie in (10^10, t), and
 // then the sequence is followed.
 void examine_candidate(uint64_t n, uint64_t t, RangeOutput& out, ScanStats* stats) {
   count(stats, &ScanStats::pairs_fast_pass, 1);
-  const uint64_t sigma_t = sigma_unless_abundant(t);
-  if (sigma_t == 0) return;
-  count(stats, &ScanStats::t_factored, 1);
-  const uint64_t st = sigma_t - t;
-  if (st >= t || st <= term_floor) return;
+  const uint64_t st = aliquot_of_t(t, stats);
+  if (st == 0 || st >= t || st <= term_floor) return;
   follow_sequence(n, t, st, scan_step_limit, out, stats);
+}
+
+// The term after u (10^10 < u < t), or some value >= t when the term after u is >= t. The fast
+// path stops as soon as a lower bound on sigma(u) proves that.
+uint64_t next_term(uint64_t u, uint64_t t) {
+  if (use_plain_path) return sigma_scan(u) - u;
+  uint64_t sigma_u = 0;
+  if (sigma_fast_bounded(u, t + u, false, sigma_cofactor, &sigma_u) == SigmaExit::at_least_limit) return t;
+  return sigma_u - u;
 }
 
 // "q = <index> is done. Time = <whole seconds since clock>"; the clock restarts after the line.
@@ -119,7 +144,7 @@ FollowEnd follow_sequence(uint64_t n, uint64_t t, uint64_t x2, int32_t step_limi
       checkpoint = two_before;
     }
     if (u == checkpoint) return FollowEnd::cycle_avoiding_n;
-    const uint64_t next = sigma_scan(u) - u;
+    const uint64_t next = next_term(u, t);
     ++l;
     count(stats, &ScanStats::steps_followed, 1);
     if (next >= t) return FollowEnd::term_at_least_t;
@@ -131,6 +156,7 @@ FollowEnd follow_sequence(uint64_t n, uint64_t t, uint64_t x2, int32_t step_limi
 }
 
 uint64_t sigma_scan(uint64_t x) {
+  if (!use_plain_path) return sigma_fast(x, sigma_cofactor);
   uint64_t result = 1;
   for (int32_t i = 0; i < trial_prime_count; ++i) {
     const uint64_t p = primes[i];
@@ -144,20 +170,37 @@ uint64_t sigma_scan(uint64_t x) {
 
 void scan_window(const Window& w, RangeOutput& out, ScanStats* stats) {
   int64_t top = static_cast<int64_t>(iq_count) - 1;
+  // The fast path starts each q's pairs at bottom, the first index with iq * q > 10^14, that is
+  // iq > 10^14 div q; the plain path starts at 0 and drops the pairs below one by one.
+  int64_t bottom = iq_count;
   uint32_t clock = tick_ms();
   for (int32_t i = 0; i < window_size; ++i) {
     if (w.window_rest[i] == 0) continue;
     const uint64_t q = w.window_q[i];
     const uint64_t limit = n_ceiling / q;
-    // q grows with i, so the admissible prefix of the ascending iq list only shrinks.
+    // q grows with i, so the admissible prefix of the ascending iq list only shrinks, and so does
+    // 10^14 div q: bottom only moves down too.
     while (top >= 0 && iq_values[top] > limit) --top;
+    if (!use_plain_path) {
+      const uint64_t floor_iq = n_floor / q;
+      while (bottom > 0 && iq_values[bottom - 1] > floor_iq) --bottom;
+    }
     const uint64_t sigma_q = w.window_sigma[i];
     count(stats, &ScanStats::pairs_examined, static_cast<uint64_t>(top + 1));
-    for (int64_t j = 0; j <= top; ++j) {
-      const uint64_t n = iq_values[j] * q;
-      const uint64_t t = iq_sums[j] * sigma_q - n;
-      if (t < n || n <= n_floor) continue;
-      examine_candidate(n, t, out, stats);
+    if (use_plain_path) {
+      for (int64_t j = 0; j <= top; ++j) {
+        const uint64_t n = iq_values[j] * q;
+        const uint64_t t = iq_sums[j] * sigma_q - n;
+        if (t < n || n <= n_floor) continue;
+        examine_candidate(n, t, out, stats);
+      }
+    } else {
+      // Every pair from bottom on has n > 10^14: the fast reject is t >= n alone, that is
+      // sigma(iq) sigma(q) >= 2n (sigma(n) >= n, so the subtraction never wraps).
+      for (int64_t j = bottom; j <= top; ++j) {
+        const uint64_t n = iq_values[j] * q;
+        if (iq_sums[j] * sigma_q - n >= n) [[unlikely]] examine_candidate(n, iq_sums[j] * sigma_q - n, out, stats);
+      }
     }
     if (i % progress_interval == 0) write_progress(i, clock, out);
   }

@@ -13,7 +13,8 @@ struct ScanStats {
   uint64_t steps_followed = 0;    // sequence terms computed while following
 };
 
-// sigma(x) for x >= 2: trial division by the first 200 primes, then sigma_cofactor.
+// sigma(x) for x >= 2: trial division by the first 200 primes, then sigma_cofactor (the fast
+// path: sigma_fast with sigma_cofactor for the rough rest).
 uint64_t sigma_scan(uint64_t x);
 
 // How the following of a pair's sequence ended.

@@ -30,6 +30,7 @@ struct AcceptedCase {
   StatusMode status;
   bool help, version, plain;
   std::vector<std::string> positional;
+  bool resume = false;
 };
 
 TEST(CommandLineOptions, AcceptedAnywhereAmongThePositionalArguments) {
@@ -49,6 +50,8 @@ TEST(CommandLineOptions, AcceptedAnywhereAmongThePositionalArguments) {
       {{"--help"}, 0, StatusMode::automatic, true, false, false, {}},
       {{"3", "--version"}, 0, StatusMode::automatic, false, true, false, {"3"}},
       {{"--plain", "3", "4"}, 0, StatusMode::automatic, false, false, true, {"3", "4"}},
+      {{"--resume", "3", "4"}, 0, StatusMode::automatic, false, false, false, {"3", "4"}, true},
+      {{"3", "--threads", "2", "4", "--resume"}, 2, StatusMode::automatic, false, false, false, {"3", "4"}, true},
       // Arguments with a single dash, or none, keep their strtol meaning as range numbers.
       {{"-5", "x", "-", "+4", "-threads"}, 0, StatusMode::automatic, false, false, false, {"-5", "x", "-", "+4", "-threads"}},
       // The value of --threads is taken even when it looks like an option or a number.
@@ -64,6 +67,7 @@ TEST(CommandLineOptions, AcceptedAnywhereAmongThePositionalArguments) {
     EXPECT_EQ(r.version, c.version) << shown;
     EXPECT_EQ(r.plain, c.plain) << shown;
     EXPECT_EQ(r.positional, c.positional) << shown;
+    EXPECT_EQ(r.resume, c.resume) << shown;
   }
 }
 
@@ -92,6 +96,7 @@ const RefusedCase refused_cases[] = {
     {{"--threads", "--quiet", "3"}, "valdrin: --threads needs a whole number from 1 to 1024, not \"--quiet\""},
     {{"--quiet=yes", "3"}, "valdrin: option --quiet takes no value"},
     {{"--help=", "3"}, "valdrin: option --help takes no value"},
+    {{"--resume=1", "3"}, "valdrin: option --resume takes no value"},
     // The first fault counts.
     {{"--threads", "0", "--bogus"}, "valdrin: --threads needs a whole number from 1 to 1024, not \"0\""},
     {{"--bogus", "--help"}, "valdrin: unknown option \"--bogus\" (valdrin --help lists the options)"},
@@ -107,7 +112,7 @@ TEST(CommandLineOptions, HelpIsTheUsageTextThenTheOptionsWithoutPlain) {
   for (int i = 0; i < usage_line_count; ++i) EXPECT_EQ(lines[i], usage_lines[i]);
   std::string rest;
   for (size_t i = usage_line_count; i < lines.size(); ++i) rest += lines[i] + "\n";
-  for (const char* option : {"--threads N", "--progress", "--quiet", "--help", "--version"}) {
+  for (const char* option : {"--threads N", "--progress", "--quiet", "--resume", "--help", "--version"}) {
     EXPECT_NE(rest.find(option), std::string::npos) << option;
   }
   EXPECT_NE(rest.find("here 15"), std::string::npos) << rest;

@@ -145,7 +145,9 @@ TEST(RangeLoopThreads, BlocksInAscendingOrderWhateverTheThreads) {
     const bool one_worker = c.threads == 1 || ranges == 1;
     EXPECT_EQ(seen.write_through_seen, one_worker) << shown;
     EXPECT_EQ(seen.collected_seen, !one_worker) << shown;
-    if (c.threads >= 8 && ranges >= 40) EXPECT_GT(seen.threads.size(), size_t{1}) << shown;
+    if (c.threads >= 8 && ranges >= 40) {
+      EXPECT_GT(seen.threads.size(), size_t{1}) << shown;
+    }
   }
 }
 

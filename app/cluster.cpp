@@ -1,0 +1,220 @@
+// The cluster path over MPI: the start-up agreement, process 0's hand-out of ranges and ordered
+// writing of the blocks, and the other processes' loop of computing and sending blocks.
+#include "app/cluster.hpp"
+
+#include <mpi.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/block_message.hpp"
+#include "app/range_loop.hpp"
+#include "app/range_workers.hpp"
+#include "app/run_control.hpp"
+#include "app/run_files.hpp"
+#include "app/signals.hpp"
+#include "app/status_line.hpp"
+#include "search/cycle_report.hpp"
+
+namespace {
+
+constexpr int tag_range = 1;  // process 0 to another: one range to compute (uint64)
+constexpr int tag_end = 2;    // process 0 to another: no more ranges, leave
+constexpr int tag_block = 3;  // another to process 0: an encoded block
+
+// How long a waiting loop sleeps between looks at its messages and its threads, in ms.
+constexpr int32_t poll_ms = 1;
+
+int32_t job_rank = 0;
+int32_t job_size = 1;
+std::vector<int32_t> job_threads;  // on process 0: the thread count of every process
+
+// A message waiting from source with tag (either may be MPI_ANY_*): its status, or false.
+bool message_waiting(int source, int tag, MPI_Status& status) {
+  int flag = 0;
+  MPI_Iprobe(source, tag, MPI_COMM_WORLD, &flag, &status);
+  return flag != 0;
+}
+
+// Receives the waiting block of status into a and out; a block that cannot be read ends the job.
+void receive_block(const MPI_Status& status, uint64_t& a, RangeOutput& out) {
+  int size = 0;
+  MPI_Get_count(&status, MPI_BYTE, &size);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  MPI_Recv(bytes.data(), size, MPI_BYTE, status.MPI_SOURCE, tag_block, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+  if (!decode_block(bytes, a, out)) {
+    error_line("valdrin: process " + std::to_string(status.MPI_SOURCE) + " of the MPI job sent a damaged block");
+    MPI_Abort(MPI_COMM_WORLD, 1);
+  }
+}
+
+// Process 0's view of the ranges: the next to hand out and how many each process holds.
+struct HandOut {
+  uint64_t next;
+  uint64_t last;
+  bool more;
+  std::vector<int32_t> held;
+};
+
+// Fills process r up to one range per thread; its own ranges go to local.
+void fill_up(HandOut& h, int32_t r, RangeWorkers& local) {
+  while (h.more && h.held[r] < job_threads[r]) {
+    if (r == 0) {
+      hand_out_range(local, h.next);
+    } else {
+      MPI_Send(&h.next, 1, MPI_UINT64_T, r, tag_range, MPI_COMM_WORLD);
+    }
+    ++h.held[r];
+    if (h.next == h.last) {
+      h.more = false;
+    } else {
+      ++h.next;
+    }
+  }
+}
+
+// The status line of process 0, drawn about once a second.
+struct StatusShown {
+  bool shown;
+  uint64_t total;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point next_update = start;
+};
+
+void show_status(StatusShown& s, uint64_t finished) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!s.shown || now < s.next_update) return;
+  const double seconds = std::chrono::duration<double>(now - s.start).count();
+  update_status_line(status_line_text({.done = finished, .total = s.total, .cycles = cycles_found, .seconds = seconds}));
+  s.next_update = now + std::chrono::seconds(1);
+}
+
+// Ends the run at its last checkpoint, the status line taken off first. The other processes
+// are left to the launcher, which ends the job when this process ends.
+[[noreturn]] void end_cluster_run(const StatusShown& s, bool stopped) {
+  if (s.shown) update_status_line("");
+  end_run_at_checkpoint(stopped);
+}
+
+}  // namespace
+
+void cluster_init(int& argc, char**& argv) {
+  int provided = 0;
+  MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
+  int rank = 0, size = 1;
+  MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+  MPI_Comm_size(MPI_COMM_WORLD, &size);
+  job_rank = rank;
+  job_size = size;
+  if (provided < MPI_THREAD_FUNNELED) {
+    if (rank == 0) error_line("valdrin: the MPI library does not allow threads beside the one that calls it");
+    MPI_Abort(MPI_COMM_WORLD, 1);
+  }
+}
+
+int32_t cluster_rank() { return job_rank; }
+int32_t cluster_size() { return job_size; }
+
+bool cluster_lists_agree(bool loaded, const IqListIdentity& list, int32_t threads) {
+  const uint64_t mine[4] = {loaded ? 1u : 0u, static_cast<uint64_t>(threads), static_cast<uint64_t>(list.count),
+                            list.checksum};
+  std::vector<uint64_t> all(job_rank == 0 ? 4 * static_cast<size_t>(job_size) : 0);
+  MPI_Gather(mine, 4, MPI_UINT64_T, all.data(), 4, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+  if (job_rank != 0) return true;
+  job_threads.assign(static_cast<size_t>(job_size), 0);
+  bool agree = true;
+  for (int32_t r = 0; r < job_size; ++r) {
+    const uint64_t* report = &all[4 * static_cast<size_t>(r)];
+    job_threads[r] = static_cast<int32_t>(report[1]);
+    const std::string who = "valdrin: process " + std::to_string(r) + " of the MPI job";
+    if (report[0] == 0) {
+      if (r != 0) error_line(who + " could not load its iq list (its own message says why)");
+      agree = false;
+    } else if (loaded && (report[2] != mine[2] || report[3] != mine[3])) {
+      error_line(who + " read another iq list (" + std::to_string(report[2]) + " entries) than process 0 (" +
+                 std::to_string(mine[2]) + " entries); every process must read the same iqs_selk.txt");
+      agree = false;
+    }
+  }
+  return agree;
+}
+
+bool cluster_share_go(bool go) {
+  int flag = go ? 1 : 0;
+  MPI_Bcast(&flag, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  return flag != 0;
+}
+
+void cluster_root_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
+  RangeWorkers local;
+  const uint64_t span = first <= last ? last - first + 1 : 0;
+  job_threads[0] = worker_count(settings.threads, span);
+  start_range_workers(local, job_threads[0]);
+  HandOut h{first, last, first <= last, std::vector<int32_t>(static_cast<size_t>(job_size), 0)};
+  for (int32_t r = 0; r < job_size; ++r) fill_up(h, r, local);
+
+  StatusShown status{settings.status_line, span};
+  if (status.shown) start_status_line();
+  std::map<uint64_t, RangeOutput> pending;  // blocks received ahead of the next one to write
+  uint64_t next_to_write = first;
+  uint64_t written = 0;
+  while (written < span) {
+    bool received = false;
+    for (MPI_Status st; message_waiting(MPI_ANY_SOURCE, tag_block, st);) {
+      uint64_t a = 0;
+      RangeOutput out;
+      receive_block(st, a, out);
+      pending.emplace(a, std::move(out));
+      --h.held[st.MPI_SOURCE];
+      fill_up(h, st.MPI_SOURCE, local);
+      received = true;
+    }
+    for (RangeBlock& b : take_finished_blocks(local, received ? 0 : poll_ms)) {
+      pending.emplace(b.first, std::move(b.second));
+      --h.held[0];
+      fill_up(h, 0, local);
+    }
+    const uint64_t written_before = written;
+    while (written < span && !pending.empty() && pending.begin()->first == next_to_write && !stop_requested()) {
+      write_range_block(pending.begin()->second);
+      pending.erase(pending.begin());
+      ++written;
+      ++next_to_write;
+    }
+    if (written > written_before && !record_range_done(next_to_write - 1, current_file_ends())) {
+      end_cluster_run(status, false);
+    }
+    if (stop_requested()) end_cluster_run(status, true);
+    show_status(status, written + pending.size());
+  }
+  if (status.shown) stop_status_line();
+  for (int32_t r = 1; r < job_size; ++r) MPI_Send(nullptr, 0, MPI_BYTE, r, tag_end, MPI_COMM_WORLD);
+  stop_range_workers(local);
+}
+
+void cluster_worker_ranges(int32_t threads) {
+  RangeWorkers local;
+  start_range_workers(local, threads);
+  bool ending = false;
+  while (!ending || ranges_in_hand(local) > 0) {
+    for (MPI_Status status; message_waiting(0, MPI_ANY_TAG, status);) {
+      if (status.MPI_TAG == tag_range) {
+        uint64_t a = 0;
+        MPI_Recv(&a, 1, MPI_UINT64_T, 0, tag_range, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        hand_out_range(local, a);
+      } else {
+        MPI_Recv(nullptr, 0, MPI_BYTE, 0, status.MPI_TAG, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        ending = true;
+      }
+    }
+    for (const RangeBlock& b : take_finished_blocks(local, poll_ms)) {
+      const std::string bytes = encode_block(b.first, b.second);
+      MPI_Send(bytes.data(), static_cast<int>(bytes.size()), MPI_BYTE, 0, tag_block, MPI_COMM_WORLD);
+    }
+  }
+  stop_range_workers(local);
+}
+
+void cluster_finish() { MPI_Finalize(); }

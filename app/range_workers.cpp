@@ -1,0 +1,69 @@
+// The worker threads of one process: each takes the next queued range, computes its block into
+// a window of its own and puts the block among the finished ones.
+#include "app/range_workers.hpp"
+
+#include <chrono>
+#include <memory>
+
+#include "app/range_loop.hpp"
+#include "search/window.hpp"
+
+namespace {
+
+void work(RangeWorkers& w) {
+  const auto window = std::make_unique<Window>();  // 24 MB: on the heap, one per thread
+  std::unique_lock<std::mutex> lock(w.mutex);
+  for (;;) {
+    w.work_ready.wait(lock, [&w] { return w.closing || !w.queue.empty(); });
+    if (w.queue.empty()) return;
+    const uint64_t a = w.queue.front();
+    w.queue.pop_front();
+    ++w.busy;
+    lock.unlock();
+    RangeOutput out;
+    compute_range(*window, a, out);
+    lock.lock();
+    --w.busy;
+    w.finished.emplace_back(a, std::move(out));
+    w.block_ready.notify_all();
+  }
+}
+
+}  // namespace
+
+void start_range_workers(RangeWorkers& w, int32_t count) {
+  for (int32_t i = 0; i < (count < 1 ? 1 : count); ++i) w.threads.emplace_back(work, std::ref(w));
+}
+
+void hand_out_range(RangeWorkers& w, uint64_t a) {
+  {
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.queue.push_back(a);
+  }
+  w.work_ready.notify_one();
+}
+
+std::vector<RangeBlock> take_finished_blocks(RangeWorkers& w, int32_t wait_ms) {
+  std::unique_lock<std::mutex> lock(w.mutex);
+  if (w.finished.empty() && wait_ms > 0) {
+    w.block_ready.wait_for(lock, std::chrono::milliseconds(wait_ms), [&w] { return !w.finished.empty(); });
+  }
+  std::vector<RangeBlock> blocks;
+  blocks.swap(w.finished);
+  return blocks;
+}
+
+int32_t ranges_in_hand(RangeWorkers& w) {
+  std::lock_guard<std::mutex> lock(w.mutex);
+  return static_cast<int32_t>(w.queue.size()) + w.busy + static_cast<int32_t>(w.finished.size());
+}
+
+void stop_range_workers(RangeWorkers& w) {
+  {
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.closing = true;
+  }
+  w.work_ready.notify_all();
+  for (std::thread& t : w.threads) t.join();
+  w.threads.clear();
+}

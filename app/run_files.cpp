@@ -1,0 +1,160 @@
+// The checkpoint of the run in progress: the first one of a new run, the one a resume continues
+// from, and its replacement after each written block once both files are safely on disk.
+#include "app/run_files.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/run_control.hpp"
+#include "app/signals.hpp"
+#include "search/cycle_report.hpp"
+#include "search/range_output.hpp"
+
+namespace {
+
+// The last checkpoint written, and its file name.
+Checkpoint run_checkpoint;
+std::string run_checkpoint_name;
+
+bool replace_checkpoint(const Checkpoint& c) {
+  std::string error;
+  if (!write_file_atomically(run_checkpoint_name, checkpoint_text(c), error)) {
+    error_line(error);
+    return false;
+  }
+  run_checkpoint = c;
+  return true;
+}
+
+// The cycles file and the work log with their names and streams.
+struct RunFile {
+  Stream stream;
+  std::FILE* file;
+  const char* role;
+  std::string name;
+};
+
+void run_files(RunFile (&files)[2]) {
+  files[0] = {Stream::cycles, cycles_stream, "the cycles file", cycles_file_name(run_checkpoint.num1, run_checkpoint.num2)};
+  files[1] = {Stream::worklog, worklog_stream, "the work log", worklog_file_name(run_checkpoint.num1, run_checkpoint.num2)};
+}
+
+// The message of a failed write or flush: the file, the cause, and where a resume continues.
+void report_write_failure(const RunFile& f, const char* what, int error) {
+  const std::string from = run_checkpoint.range_done ? "after range " + std::to_string(run_checkpoint.last_range)
+                                                     : "at range " + std::to_string(run_checkpoint.num1);
+  error_line(std::string("valdrin: cannot ") + what + " " + f.role + " " + f.name + ": " + std::strerror(error) +
+             "; the checkpoint " + run_checkpoint_name + " is left at the last complete block, so --resume continues " +
+             from);
+}
+
+// Every line reached both files so far.
+bool lines_written(const RunFile (&files)[2]) {
+  for (const RunFile& f : files) {
+    if (const int error = stream_write_error(f.stream); error != 0) {
+      report_write_failure(f, "write to", error);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool start_run_files(int64_t num1, int64_t num2, const IqListIdentity& list) {
+  Checkpoint c;
+  c.num1 = num1;
+  c.num2 = num2;
+  c.iq_list = list;
+  run_checkpoint_name = checkpoint_file_name(num1, num2);
+  return open_output_files(num1, num2, [&c] { return replace_checkpoint(c); });
+}
+
+bool resume_run_files(int64_t num1, int64_t num2, const IqListIdentity& list, Checkpoint& c) {
+  const std::string name = checkpoint_file_name(num1, num2);
+  std::string error;
+  if (!read_checkpoint_file(name, c, error)) {
+    error_line(error);
+    return false;
+  }
+  if (const std::string mismatch = resume_mismatch(c, name, num1, num2, list); !mismatch.empty()) {
+    error_line(mismatch);
+    return false;
+  }
+  if (!reopen_output_files(num1, num2, c.cycles_bytes, c.worklog_bytes, name)) return false;
+  run_checkpoint = c;
+  run_checkpoint_name = name;
+  cycles_found = c.cycles_found;
+  return true;
+}
+
+std::string resume_message(const Checkpoint& c) {
+  const std::string run = "Resuming the search of ranges " + std::to_string(c.num1) + " to " + std::to_string(c.num2);
+  if (!c.range_done) return run + ": no range was complete, so it starts again at range " + std::to_string(c.num1);
+  if (c.last_range == static_cast<uint64_t>(c.num2)) {
+    return run + ": all ranges are done (" + std::to_string(c.cycles_found) + " cycles found); writing the closing lines";
+  }
+  return run + " after range " + std::to_string(c.last_range) + " (" + std::to_string(c.cycles_found) +
+         " cycles found so far)";
+}
+
+FileEnds current_file_ends() {
+  FileEnds e;
+  const long cycles = cycles_stream != nullptr ? std::ftell(cycles_stream) : 0;
+  const long worklog = worklog_stream != nullptr ? std::ftell(worklog_stream) : 0;
+  e.cycles = cycles > 0 ? static_cast<uint64_t>(cycles) : 0;
+  e.worklog = worklog > 0 ? static_cast<uint64_t>(worklog) : 0;
+  return e;
+}
+
+bool record_range_done(uint64_t a, const FileEnds& ends) {
+  RunFile files[2];
+  run_files(files);
+  if (!lines_written(files)) return false;
+  for (const RunFile& f : files) {
+    if (::fsync(::fileno(f.file)) != 0) {
+      report_write_failure(f, "flush to disk", errno);
+      return false;
+    }
+  }
+  Checkpoint c = run_checkpoint;
+  c.range_done = true;
+  c.last_range = a;
+  c.cycles_found = cycles_found;
+  c.cycles_bytes = ends.cycles;
+  c.worklog_bytes = ends.worklog;
+  return replace_checkpoint(c);
+}
+
+bool record_run_finished() {
+  RunFile files[2];
+  run_files(files);
+  if (!lines_written(files)) return false;
+  Checkpoint c = run_checkpoint;
+  c.finished = true;
+  return replace_checkpoint(c);
+}
+
+void end_run_at_checkpoint(bool stopped) {
+  std::FILE* const streams[2] = {cycles_stream, worklog_stream};
+  const uint64_t lengths[2] = {run_checkpoint.cycles_bytes, run_checkpoint.worklog_bytes};
+  for (int i = 0; i < 2; ++i) {
+    if (streams[i] == nullptr) continue;
+    ::flockfile(streams[i]);
+    // A failure leaves more than the checkpoint records, which a resume cuts off in turn.
+    const int ignored = ::ftruncate(::fileno(streams[i]), static_cast<off_t>(lengths[i]));
+    (void)ignored;
+  }
+  if (!stopped) std::_Exit(write_failure_status);
+  const char* const name = stop_signal() == SIGINT ? "SIGINT" : "SIGTERM";
+  const std::string done = run_checkpoint.range_done ? "hold the ranges up to " + std::to_string(run_checkpoint.last_range)
+                                                     : "hold no complete range";
+  error_line(std::string("valdrin: stopped by ") + name + "; the files " + done + "; valdrin --resume " +
+             std::to_string(run_checkpoint.num1) + " " + std::to_string(run_checkpoint.num2) + " continues the search");
+  exit_by_stop_signal();
+}

@@ -1,0 +1,215 @@
+// The real binary stopped and resumed on cheap ranges: every refused resume (missing checkpoint,
+// another span, files shorter than recorded, a damaged checkpoint, another iq list) with its
+// message, exit status 2 and every file as it was; SIGINT and SIGTERM with their exit status and
+// files that end at the checkpoint; a write that fails on a full file; and each resumed run's
+// files equal to an uninterrupted run's (timing and date texts masked).
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "resume_support.hpp"
+
+namespace {
+
+const std::string opened = "Opening all even iqs...\nValues of iqs are opened. There are 3 of them in total\n";
+
+// An uninterrupted run of ranges 1 to 3 in a fresh directory, kept for the error cases.
+struct FinishedRun {
+  RunDir run;
+  SpanFiles files{run.dir.path, "1", "3"};
+  Reference ref;
+  std::map<std::string, std::string> saved;
+  FinishedRun() {
+    const ProcessResult r = run.run({"--threads", "2", "1", "3"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    ref = reference_of(files);
+    saved = directory_files(run.dir.path);
+  }
+  // Puts every file back as the run left it.
+  void restore() const {
+    for (const auto& e : std::filesystem::directory_iterator(run.dir.path)) std::filesystem::remove_all(e.path());
+    for (const auto& [name, content] : saved) write_file(run.dir.path / name, content);
+  }
+};
+
+struct RefusedResume {
+  const char* what;
+  std::vector<std::string> args;
+  std::function<void(const SpanFiles&)> damage;
+  std::string error;  // the whole message; "..." at the end: its start
+};
+
+TEST(ResumeRefused, EachReasonWithItsMessageAndNothingChanged) {
+  FinishedRun finished;
+  const Checkpoint c = checkpoint_of(finished.files);
+  const RefusedResume cases[] = {
+      {"no checkpoint", {"--resume", "1", "3"}, [](const SpanFiles& f) { std::filesystem::remove(f.checkpoint()); },
+       "valdrin: cannot resume: there is no checkpoint checkpoint_korvat_1-3.txt (no run of these ranges was started here)"},
+      {"another span", {"--resume", "1", "4"}, [](const SpanFiles&) {},
+       "valdrin: cannot resume: there is no checkpoint checkpoint_korvat_1-4.txt (checkpoints here: checkpoint_korvat_1-3.txt)"},
+      {"checkpoint of another num1", {"--resume", "1", "3"},
+       [&c](const SpanFiles& f) {
+         Checkpoint other = c;
+         other.num1 = 2;
+         write_file(f.checkpoint(), checkpoint_text(other));
+       },
+       "valdrin: cannot resume: the checkpoint checkpoint_korvat_1-3.txt is for ranges 2 to 3, not 1 to 3"},
+      {"work log shorter", {"--resume", "1", "3"},
+       [&c](const SpanFiles& f) { std::filesystem::resize_file(f.worklog(), c.worklog_bytes - 1); },
+       "valdrin: cannot resume: the work log workdone_korvat_1-3.txt holds " + std::to_string(c.worklog_bytes - 1) +
+           " bytes, fewer than the " + std::to_string(c.worklog_bytes) +
+           " that the checkpoint checkpoint_korvat_1-3.txt records"},
+      {"cycles file missing", {"--resume", "1", "3"}, [](const SpanFiles& f) { std::filesystem::remove(f.cycles()); },
+       "valdrin: cannot resume: the cycles file output_korvat_1-3.txt: No such file or directory"},
+      {"damaged checkpoint", {"--resume", "1", "3"},
+       [](const SpanFiles& f) {
+         std::string text = read_file(f.checkpoint());
+         text.replace(text.find("worklog_bytes"), 3, "wrk");
+         write_file(f.checkpoint(), text);
+       },
+       "valdrin: the checkpoint checkpoint_korvat_1-3.txt is damaged (line 6: \"worklog_bytes ...\" expected); the run "
+       "cannot be resumed"},
+      {"checkpoint cut short", {"--resume", "1", "3"},
+       [](const SpanFiles& f) { std::filesystem::resize_file(f.checkpoint(), 40); },
+       "valdrin: the checkpoint checkpoint_korvat_1-3.txt is damaged (line 4: the line is not complete); the run cannot "
+       "be resumed"},
+      {"another iq list", {"--resume", "1", "3"},
+       [](const SpanFiles& f) {
+         std::string list = read_file(f.dir / "iqs_selk.txt");
+         list.erase(list.find("50 93\n"), 6);
+         write_file(f.dir / "iqs_selk.txt", list);
+       },
+       "valdrin: cannot resume: the checkpoint checkpoint_korvat_1-3.txt was written with an iq list of 3 entries ..."},
+  };
+  for (const RefusedResume& k : cases) {
+    SCOPED_TRACE(k.what);
+    finished.restore();
+    k.damage(finished.files);
+    const auto before = directory_files(finished.run.dir.path);
+    const ProcessResult r = finished.run.run(k.args);
+    EXPECT_EQ(r.exit_code, 2);
+    if (k.error.size() > 3 && k.error.substr(k.error.size() - 3) == "...") {
+      EXPECT_EQ(r.err.substr(0, k.error.size() - 3), k.error.substr(0, k.error.size() - 3)) << r.err;
+    } else {
+      EXPECT_EQ(r.err, k.error + "\n");
+    }
+    const bool list_changed = std::string(k.what) == "another iq list";
+    EXPECT_EQ(r.out, list_changed ? "Opening all even iqs...\nValues of iqs are opened. There are 2 of them in total\n" : opened);
+    EXPECT_EQ(directory_files(finished.run.dir.path), before);
+  }
+}
+
+// A run that was interrupted after its last block, or even after its closing lines, resumes by
+// writing the closing lines again; lines past the recorded lengths are cut off first.
+TEST(ResumeFinished, RewritesTheClosingLinesGivingTheSameFiles) {
+  FinishedRun finished;
+  for (const bool closing_kept : {true, false}) {
+    SCOPED_TRACE(closing_kept ? "closing lines there" : "closing lines replaced by a cut line");
+    finished.restore();
+    std::string log = read_file(finished.files.worklog());
+    if (!closing_kept) log.resize(checkpoint_of(finished.files).worklog_bytes);
+    write_file(finished.files.worklog(), log + "22/12/2026, 06.3");
+    write_file(finished.files.cycles(), read_file(finished.files.cycles()) + "New cycle fo");
+    const ProcessResult r = finished.run.run({"--resume", "1", "3"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, opened +
+                         "Resuming the search of ranges 1 to 3: all ranges are done (0 cycles found); writing the "
+                         "closing lines\n"
+                         "Precalculating sums of divisors for small n...\n"
+                         "Done. Maximal precomputed element is 727002559\n"
+                         "Start the main search...\n"
+                         "all range is done\nfound 0 cycles.\n");
+    expect_same_files(finished.files, finished.ref);
+    EXPECT_TRUE(checkpoint_of(finished.files).finished);
+  }
+}
+
+// Without --resume a run replaces the earlier files and the checkpoint they had.
+TEST(ResumeFinished, RunWithoutResumeReplacesFilesAndCheckpoint) {
+  FinishedRun finished;
+  Checkpoint stale = checkpoint_of(finished.files);
+  stale.worklog_bytes += 1000;
+  write_file(finished.files.checkpoint(), checkpoint_text(stale));
+  write_file(finished.files.worklog(), std::string(5000, 'y'));
+  const ProcessResult r = finished.run.run({"1", "3"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  expect_same_files(finished.files, finished.ref);
+  const Checkpoint c = checkpoint_of(finished.files);
+  EXPECT_TRUE(c.finished);
+  EXPECT_EQ(c.worklog_bytes + std::string("all range is done\nfound 0 cycles.\n").size(),
+            read_file(finished.files.worklog()).size());
+}
+
+// A cheap span: ranges of about 20 ms, long enough for a signal to land in the middle.
+const char* const cheap_first = "1";
+const char* const cheap_last = "120";
+
+struct StopCase {
+  const char* what;
+  std::string threads;
+  std::vector<int> signals;
+  int status;
+};
+
+TEST(StopSignals, ExitStatusFilesAtTheCheckpointAndResume) {
+  RunDir whole;
+  ASSERT_EQ(whole.run({"--threads", "4", cheap_first, cheap_last}).exit_code, 0);
+  const Reference ref = reference_of(SpanFiles(whole.dir.path, cheap_first, cheap_last));
+  const StopCase cases[] = {
+      {"SIGINT, lines written through", "1", {SIGINT}, 130},
+      {"SIGTERM, blocks collected", "3", {SIGTERM}, 143},
+      {"SIGINT twice", "2", {SIGINT, SIGINT}, 130},
+  };
+  for (const StopCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    RunDir run;
+    const SpanFiles files(run.dir.path, cheap_first, cheap_last);
+    Child child = run.start({"--threads", k.threads, cheap_first, cheap_last});
+    ASSERT_TRUE(wait_for(child, [&] { return count_of(read_file(files.worklog()), "Range took") >= 2; }));
+    for (int sig : k.signals) signal_child(child, sig);
+    const ProcessResult r = wait_child(child);
+    ASSERT_EQ(r.exit_code, k.status) << r.err;
+    if (k.signals.size() == 1) {
+      const Checkpoint c = checkpoint_of(files);
+      EXPECT_EQ(r.err, std::string("valdrin: stopped by ") + (k.signals[0] == SIGINT ? "SIGINT" : "SIGTERM") +
+                           "; the files hold the ranges up to " + std::to_string(c.last_range) +
+                           "; valdrin --resume 1 120 continues the search\n");
+      expect_stopped_at_checkpoint(files, ref, 1);
+    }
+    const ProcessResult resumed = run.run({"--resume", "--threads", "2", cheap_first, cheap_last});
+    EXPECT_EQ(resumed.exit_code, 0) << resumed.err;
+    EXPECT_NE(resumed.out.find("Resuming the search of ranges 1 to 120"), std::string::npos) << resumed.out;
+    EXPECT_EQ(resumed.out.substr(resumed.out.size() - 16), "found 0 cycles.\n");
+    expect_same_files(files, ref);
+  }
+}
+
+// A file size limit makes the work log's writes fail part-way: the run stops with the message,
+// status 1 and the files cut back to the checkpoint, and a resume without the limit completes it.
+TEST(WriteFailure, FullFileStopsAtTheCheckpointAndTheRunResumes) {
+  RunDir whole;
+  ASSERT_EQ(whole.run({"--threads", "4", cheap_first, cheap_last}).exit_code, 0);
+  const Reference ref = reference_of(SpanFiles(whole.dir.path, cheap_first, cheap_last));
+  ASSERT_GT(ref.worklog.size(), 4096u);
+  RunDir run;
+  const SpanFiles files(run.dir.path, cheap_first, cheap_last);
+  // bash counts ulimit -f in units of 1024 bytes.
+  const ProcessResult r = run_process({"/bin/bash", "-c", "ulimit -f 2 && exec \"$@\"", "bash", VALDRIN_BINARY, "--threads",
+                                       "2", cheap_first, cheap_last},
+                                      run.dir.path);
+  EXPECT_EQ(r.exit_code, 1);
+  const Checkpoint c = checkpoint_of(files);
+  ASSERT_TRUE(c.range_done);
+  EXPECT_EQ(r.err, "valdrin: cannot write to the work log workdone_korvat_1-120.txt: File too large; the checkpoint "
+                   "checkpoint_korvat_1-120.txt is left at the last complete block, so --resume continues after range " +
+                       std::to_string(c.last_range) + "\n");
+  expect_stopped_at_checkpoint(files, ref, 1);
+  const ProcessResult resumed = run.run({"--resume", cheap_first, cheap_last});
+  EXPECT_EQ(resumed.exit_code, 0) << resumed.err;
+  expect_same_files(files, ref);
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// The run's files and checkpoint in-process, in a temporary directory: a new run replaces the
+// earlier files and checkpoint (the checkpoint first, so an interruption between the two leaves
+// a pair that resumes correctly), each recorded block's lengths are the files' real lengths, a
+// resume cuts the files back to them, and every refused resume leaves all files as they were.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/checkpoint.hpp"
+#include "app/range_loop.hpp"
+#include "app/run_files.hpp"
+#include "search/cycle_report.hpp"
+#include "search/range_output.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+const IqListIdentity list = {3, 0xfeedULL};
+const char* const cycles_name = "output_korvat_3-5.txt";
+const char* const worklog_name = "workdone_korvat_3-5.txt";
+const char* const checkpoint_name = "checkpoint_korvat_3-5.txt";
+
+// Runs each test in a fresh temporary directory and puts the streams back afterwards.
+class RunFiles : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::filesystem::path saved_cwd = std::filesystem::current_path();
+  std::FILE* saved[3] = {console_stream, cycles_stream, worklog_stream};
+
+  void SetUp() override {
+    std::filesystem::current_path(dir.path);
+    console_stream = nullptr;
+  }
+  void TearDown() override {
+    close_streams();
+    console_stream = saved[0];
+    cycles_stream = saved[1];
+    worklog_stream = saved[2];
+    std::filesystem::current_path(saved_cwd);
+  }
+  void close_streams() {
+    for (std::FILE** f : {&cycles_stream, &worklog_stream}) {
+      if (*f != nullptr && *f != saved[1] && *f != saved[2]) std::fclose(*f);
+      *f = nullptr;
+    }
+  }
+
+  // Writes a block of range a with one line to each file and cycles cycles, then records it.
+  void write_and_record(uint64_t a, int32_t cycles) {
+    RangeOutput out;
+    emit_line(out, Stream::worklog, "Doing range " + std::to_string(a));
+    emit_line(out, Stream::cycles, "cycle of " + std::to_string(a));
+    out.cycles = cycles;
+    write_range_block(out);
+    ASSERT_TRUE(record_range_done(a, current_file_ends()));
+  }
+
+  Checkpoint checkpoint_on_disk() {
+    Checkpoint c;
+    std::string error;
+    EXPECT_TRUE(read_checkpoint_file(checkpoint_name, c, error)) << error;
+    return c;
+  }
+
+  std::map<std::string, std::string> all_files() {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(".")) {
+      files[e.path().filename().string()] = read_file(e.path());
+    }
+    return files;
+  }
+};
+
+TEST_F(RunFiles, NewRunReplacesFilesAndStaleCheckpoint) {
+  write_file(cycles_name, "old cycles\n");
+  write_file(worklog_name, "old log\n");
+  Checkpoint stale;
+  stale.num1 = 3;
+  stale.num2 = 5;
+  stale.range_done = true;
+  stale.last_range = 4;
+  stale.cycles_bytes = 11;
+  stale.worklog_bytes = 8;
+  write_file(checkpoint_name, checkpoint_text(stale));
+  ASSERT_TRUE(start_run_files(3, 5, list));
+  EXPECT_EQ(read_file(cycles_name), "");
+  EXPECT_EQ(read_file(worklog_name), "");
+  const Checkpoint c = checkpoint_on_disk();
+  EXPECT_FALSE(c.range_done);
+  EXPECT_EQ(c.num1, 3);
+  EXPECT_EQ(c.num2, 5);
+  EXPECT_EQ(c.iq_list.checksum, list.checksum);
+  EXPECT_EQ(c.cycles_bytes + c.worklog_bytes, 0u);
+}
+
+TEST_F(RunFiles, NewRunWhoseCheckpointCannotBeWrittenChangesNothing) {
+  write_file(cycles_name, "old cycles\n");
+  write_file(worklog_name, "old log\n");
+  std::filesystem::create_directory(std::string(checkpoint_name) + ".tmp");
+  const auto before = all_files();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(start_run_files(3, 5, list));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "valdrin: cannot create checkpoint_korvat_3-5.txt.tmp: Is a directory\n");
+  EXPECT_EQ(all_files(), before);
+}
+
+TEST_F(RunFiles, RecordedLengthsAreTheFilesLengths) {
+  cycles_found = 0;
+  ASSERT_TRUE(start_run_files(3, 5, list));
+  write_and_record(3, 0);
+  write_and_record(4, 2);
+  Checkpoint c = checkpoint_on_disk();
+  EXPECT_TRUE(c.range_done);
+  EXPECT_EQ(c.last_range, 4u);
+  EXPECT_EQ(c.cycles_found, 2);
+  EXPECT_EQ(c.cycles_bytes, std::filesystem::file_size(cycles_name));
+  EXPECT_EQ(c.worklog_bytes, std::filesystem::file_size(worklog_name));
+  EXPECT_FALSE(c.finished);
+  // The closing lines do not move the recorded lengths: a resume writes them again.
+  RangeOutput out;
+  out.write_through = true;
+  emit_line(out, Stream::worklog, "found 2 cycles.");
+  ASSERT_TRUE(record_run_finished());
+  const Checkpoint f = checkpoint_on_disk();
+  EXPECT_TRUE(f.finished);
+  EXPECT_EQ(f.worklog_bytes, c.worklog_bytes);
+  EXPECT_EQ(f.last_range, 4u);
+}
+
+TEST_F(RunFiles, ResumeCutsBothFilesBackAndContinuesAtTheirEnds) {
+  cycles_found = 0;
+  ASSERT_TRUE(start_run_files(3, 5, list));
+  write_and_record(3, 1);
+  close_streams();
+  const std::string cycles = read_file(cycles_name), worklog = read_file(worklog_name);
+  // Lines of a block that was being written when the run was interrupted, the last one cut.
+  write_file(cycles_name, cycles + "cycle of 4\npart");
+  write_file(worklog_name, worklog + "Doing ra");
+  cycles_found = 77;
+  Checkpoint c;
+  ASSERT_TRUE(resume_run_files(3, 5, list, c));
+  EXPECT_EQ(cycles_found, 1);
+  EXPECT_EQ(resume_first_range(c), 4u);
+  EXPECT_EQ(read_file(cycles_name), cycles);
+  EXPECT_EQ(read_file(worklog_name), worklog);
+  write_and_record(4, 0);
+  EXPECT_EQ(read_file(cycles_name), cycles + "cycle of 4\n");
+  EXPECT_EQ(read_file(worklog_name), worklog + "Doing range 4\n");
+  EXPECT_EQ(checkpoint_on_disk().last_range, 4u);
+}
+
+TEST_F(RunFiles, RefusedResumesChangeNothing) {
+  cycles_found = 0;
+  ASSERT_TRUE(start_run_files(3, 5, list));
+  write_and_record(3, 1);
+  close_streams();
+  const Checkpoint c = checkpoint_on_disk();
+  const std::string cycles = read_file(cycles_name) + "extra\n", worklog = read_file(worklog_name) + "extra\n";
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    IqListIdentity list;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"cycles file shorter", [&] { write_file(cycles_name, cycles.substr(0, c.cycles_bytes - 1)); }, list,
+       "valdrin: cannot resume: the cycles file output_korvat_3-5.txt holds " + std::to_string(c.cycles_bytes - 1) +
+           " bytes, fewer than the " + std::to_string(c.cycles_bytes) + " that the checkpoint checkpoint_korvat_3-5.txt records"},
+      {"work log shorter", [&] { write_file(worklog_name, ""); }, list,
+       "valdrin: cannot resume: the work log workdone_korvat_3-5.txt holds 0 bytes, fewer than the " +
+           std::to_string(c.worklog_bytes) + " that the checkpoint checkpoint_korvat_3-5.txt records"},
+      {"work log missing", [&] { std::filesystem::remove(worklog_name); }, list,
+       "valdrin: cannot resume: the work log workdone_korvat_3-5.txt: No such file or directory"},
+      {"cycles file a directory", [&] {
+         std::filesystem::remove(cycles_name);
+         std::filesystem::create_directory(cycles_name);
+       }, list, "valdrin: cannot resume: the cycles file output_korvat_3-5.txt: Is a directory"},
+      {"another list", [] {}, {3, 0xbeefULL},
+       "valdrin: cannot resume: the checkpoint checkpoint_korvat_3-5.txt was written with an iq list of 3 entries "
+       "(checksum 000000000000feed), but iqs_selk.txt now holds 3 entries (checksum 000000000000beef)"},
+      {"checkpoint missing", [] { std::filesystem::remove(checkpoint_name); }, list,
+       "valdrin: cannot resume: there is no checkpoint checkpoint_korvat_3-5.txt (no run of these ranges was started here)"},
+      {"checkpoint damaged", [] { write_file(checkpoint_name, "valdrin checkpoint 1\nnum1 3\nnum2 5\nlast_range"); }, list,
+       "valdrin: the checkpoint checkpoint_korvat_3-5.txt is damaged (line 4: the line is not complete); the run "
+       "cannot be resumed"},
+      {"checkpoint of other ranges", [&] {
+         Checkpoint other = c;
+         other.num2 = 6;
+         write_file(checkpoint_name, checkpoint_text(other));
+       }, list, "valdrin: cannot resume: the checkpoint checkpoint_korvat_3-5.txt is for ranges 3 to 6, not 3 to 5"},
+  };
+  for (const Case& k : cases) {
+    std::filesystem::remove_all(cycles_name);
+    write_file(cycles_name, cycles);
+    write_file(worklog_name, worklog);
+    write_file(checkpoint_name, checkpoint_text(c));
+    k.damage();
+    const auto before = all_files();
+    Checkpoint back;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(resume_run_files(3, 5, k.list, back)) << k.what;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), k.message + "\n") << k.what;
+    EXPECT_EQ(all_files(), before) << k.what;
+  }
+}
+
+TEST(ResumeMessage, SaysWhereTheRunContinues) {
+  Checkpoint c;
+  c.num1 = 3;
+  c.num2 = 5;
+  EXPECT_EQ(resume_message(c), "Resuming the search of ranges 3 to 5: no range was complete, so it starts again at range 3");
+  c.range_done = true;
+  c.last_range = 4;
+  c.cycles_found = 2;
+  EXPECT_EQ(resume_message(c), "Resuming the search of ranges 3 to 5 after range 4 (2 cycles found so far)");
+  c.last_range = 5;
+  EXPECT_EQ(resume_message(c), "Resuming the search of ranges 3 to 5: all ranges are done (2 cycles found); writing the closing lines");
+}
+
+}  // namespace
