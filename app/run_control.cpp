@@ -60,12 +60,12 @@ void error_line(std::string_view text) {
   std::fflush(stderr);
 }
 
-bool load_iq_list() {
+bool load_iq_list(int32_t threads) {
   IqListParse p;
   p.values = iq_values;
   p.sums = iq_sums;
   p.capacity = iq_capacity;
-  iq_list_read_file(p, iq_list_file_name);
+  iq_list_read_file_parallel(p, iq_list_file_name, threads);
   if (p.fault != IqListFault::none) {
     iq_count = 0;
     error_line(iq_list_fault_message(p, iq_list_file_name));
@@ -119,9 +119,9 @@ int search(const CommandLine& c, const JobRole& job) {
   // The list is loaded and checked before the output files are touched, so a refused list
   // leaves the results of an earlier run as they were.
   console_line("Opening all even iqs...");
-  bool go = load_iq_list();
-  const IqListIdentity list = iq_list_identity(iq_values, iq_sums, iq_count);
   RunSettings settings = run_settings(c);
+  bool go = load_iq_list(settings.threads);
+  const IqListIdentity list = iq_list_identity(iq_values, iq_sums, iq_count);
 #if VALDRIN_MPI
   if (job.cluster) go = cluster_lists_agree(go, list, settings.threads) && go;
 #endif
