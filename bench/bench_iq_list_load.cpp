@@ -1,7 +1,7 @@
 // Loading a full-size iq list: 7,047,204 pairs of 53-smooth even iq up to 10^15 with their
 // divisor sums (about 212 MB of text, the size of the real list), written once to a temporary
-// file and then read and checked into the global iq list. VALDRIN_BENCH_IQ_LIST=<file> loads
-// that file instead (for example the real list).
+// file and then read and checked into the global iq list, by the sequential reader and by the
+// parallel one. VALDRIN_BENCH_IQ_LIST=<file> loads that file instead (for example the real list).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -85,5 +85,36 @@ void BM_LoadFullSizeIqList(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LoadFullSizeIqList)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+// The same list read by iq_list_read_file_parallel on state.range(0) threads (1: the sequential
+// reader), in blocks of state.range(1) KiB.
+void BM_LoadFullSizeIqListParallel(benchmark::State& state) {
+  static ListFile file;
+  const auto threads = static_cast<int>(state.range(0));
+  const auto block_size = static_cast<size_t>(state.range(1)) << 10;
+  int32_t count = 0;
+  bool parallel = false;
+  for (auto _ : state) {
+    IqListParse p;
+    p.values = iq_values;
+    p.sums = iq_sums;
+    p.capacity = iq_capacity;
+    parallel = iq_list_read_file_parallel(p, file.path.c_str(), threads, block_size);
+    if (p.fault != IqListFault::none) state.SkipWithError(iq_list_fault_message(p, "list").c_str());
+    count = p.count;
+  }
+  state.counters["pairs"] = count;
+  state.counters["parallel"] = parallel;
+}
+
+BENCHMARK(BM_LoadFullSizeIqListParallel)
+    ->ArgNames({"threads", "block_KiB"})
+    ->Args({1, 256})
+    ->Args({4, 256})
+    ->Args({15, 256})
+    ->Args({15, 4096})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
 
 }  // namespace
