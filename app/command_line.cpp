@@ -65,6 +65,7 @@ std::string set_quiet(CommandLine& c, std::string_view) { c.status = StatusMode:
 std::string set_help(CommandLine& c, std::string_view) { c.help = true; return ""; }
 std::string set_version(CommandLine& c, std::string_view) { c.version = true; return ""; }
 std::string set_plain(CommandLine& c, std::string_view) { c.plain = true; return ""; }
+std::string set_serial(CommandLine& c, std::string_view) { c.serial = true; return ""; }
 std::string set_resume(CommandLine& c, std::string_view) { c.resume = true; return ""; }
 
 const OptionRule option_rules[] = {
@@ -74,6 +75,7 @@ const OptionRule option_rules[] = {
     {"--help", false, set_help},
     {"--version", false, set_version},
     {"--plain", false, set_plain},
+    {"--serial", false, set_serial},
     {"--resume", false, set_resume},
 };
 

@@ -32,6 +32,7 @@ struct CommandLine {
   bool help = false;                          // --help
   bool version = false;                       // --version
   bool plain = false;                         // --plain: the plain reference arithmetic (comparison runs)
+  bool serial = false;                        // --serial: fast arithmetic, pairs followed one at a time
   bool resume = false;                        // --resume: continue the interrupted run of num1 num2
   std::vector<std::string> positional;        // the other arguments in order: num1, num2, ...
   std::string error;                          // non-empty: the command line is refused with this line

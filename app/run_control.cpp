@@ -112,6 +112,7 @@ int search(const CommandLine& c, const JobRole& job) {
   const RangeArguments r = settle_range_numbers(c.positional);
   if (!r.error.empty()) return refuse(job, r.error);
   use_plain_path = c.plain;
+  follow_in_lanes = !c.serial;
   build_prime_table();
   // The 128-by-64 remainder under mulmod is ordinary compiled code, so no memory needs to be
   // made executable at this point.

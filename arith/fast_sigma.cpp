@@ -112,8 +112,8 @@ bool sigma_fast_unless_abundant(uint64_t t, rest_sigma_fn rest_sigma, uint64_t* 
   return false;
 }
 
-SigmaExit sigma_fast_bounded(uint64_t n, uint64_t limit, bool abundance_exit, rest_sigma_fn rest_sigma,
-                             uint64_t* sigma) {
+SigmaExit sigma_small_part_bounded(uint64_t n, uint64_t limit, bool abundance_exit, uint64_t* small_sigma,
+                                   uint64_t* rest) {
   const int twos = __builtin_ctzll(n);
   uint64_t v = n >> twos;
   uint64_t w = 1ULL << twos;        // the part removed so far
@@ -140,6 +140,15 @@ SigmaExit sigma_fast_bounded(uint64_t n, uint64_t limit, bool abundance_exit, re
   });
   if (abundant) return SigmaExit::abundant_part;
   if (proven) return SigmaExit::at_least_limit;
-  *sigma = v == 1 ? d : d * part_sigma(v, rest_sigma);
+  *small_sigma = d;
+  *rest = v;
   return SigmaExit::exact;
+}
+
+SigmaExit sigma_fast_bounded(uint64_t n, uint64_t limit, bool abundance_exit, rest_sigma_fn rest_sigma,
+                             uint64_t* sigma) {
+  uint64_t d = 0, v = 0;
+  const SigmaExit exit = sigma_small_part_bounded(n, limit, abundance_exit, &d, &v);
+  if (exit == SigmaExit::exact) *sigma = v == 1 ? d : d * part_sigma(v, rest_sigma);
+  return exit;
 }

@@ -52,3 +52,9 @@ enum class SigmaExit : uint8_t {
 // still be >= limit: the caller compares.
 SigmaExit sigma_fast_bounded(uint64_t n, uint64_t limit, bool abundance_exit, rest_sigma_fn rest_sigma,
                              uint64_t* sigma);
+
+// The trial-division half of sigma_fast_bounded, with the same exits: when it returns exact,
+// sigma(n) = *small_sigma * sigma(*rest), where *rest is 1 or rough (no prime factor up to 1223)
+// and coprime to the part removed. The rough rest is left to the caller.
+SigmaExit sigma_small_part_bounded(uint64_t n, uint64_t limit, bool abundance_exit, uint64_t* small_sigma,
+                                   uint64_t* rest);

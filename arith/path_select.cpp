@@ -2,3 +2,4 @@
 #include "arith/path_select.hpp"
 
 bool use_plain_path = false;
+bool follow_in_lanes = true;

@@ -5,3 +5,8 @@
 // false (the default): fast arithmetic; true: the plain reference algorithms throughout.
 // Set once at start-up, before any worker thread starts; read-only afterwards.
 extern bool use_plain_path;
+
+// On the fast path: true (the default) follows many pairs at once in lanes; false follows them one
+// after the other. Both give the same lines; the serial form is kept for comparison. Set like
+// use_plain_path.
+extern bool follow_in_lanes;

@@ -3,6 +3,7 @@
 // sequence from s(t) while its terms stay between 10^10 and t.
 #include "search/scan.hpp"
 
+#include <memory>
 #include <string>
 
 #include "app/iq_list.hpp"
@@ -11,6 +12,7 @@
 #include "arith/prime_table.hpp"
 #include "rough/cofactor_sum.hpp"
 #include "search/cycle_report.hpp"
+#include "search/sequence_lanes.hpp"
 #include "search/tick_counter.hpp"
 
 namespace {
@@ -71,11 +73,6 @@ uint64_t sigma_unless_abundant(uint64_t t) {
   return d * sigma_cofactor(v);
 }
 
-// The too-long line, on the console and then in the cycles file.
-void report_too_long(uint64_t n, RangeOutput& out) {
-  emit_console_and_cycles(out, std::to_string(n) + " produces too long sequence");
-}
-
 // s(t) for a pair that passed the fast reject, or 0 when the part of t made of the primes up to
 // some p <= 1223 is abundant (the pair is dropped there), or some value >= t when s(t) >= t.
 // The fast path stops as soon as a lower bound on sigma(t) proves s(t) >= t.
@@ -119,6 +116,10 @@ void write_progress(int32_t i, uint32_t& clock, RangeOutput& out) {
 }
 
 }  // namespace
+
+void report_too_long(uint64_t n, RangeOutput& out) {
+  emit_console_and_cycles(out, std::to_string(n) + " produces too long sequence");
+}
 
 // At steps 2, 4, 8, ... the checkpoint moves to the term two places before the current one, so a
 // cycle that avoids n is noticed when the current term comes back to it.
@@ -174,6 +175,10 @@ void scan_window(const Window& w, RangeOutput& out, ScanStats* stats) {
   // iq > 10^14 div q; the plain path starts at 0 and drops the pairs below one by one.
   int64_t bottom = iq_count;
   uint32_t clock = tick_ms();
+  // The fast path follows its pairs in lanes; their lines come out in pair order, and every pair
+  // of an entry is finished before the entry's progress line.
+  std::unique_ptr<SequenceLanes> lanes;
+  if (!use_plain_path && follow_in_lanes) lanes = std::make_unique<SequenceLanes>(out, stats);
   for (int32_t i = 0; i < window_size; ++i) {
     if (w.window_rest[i] == 0) continue;
     const uint64_t q = w.window_q[i];
@@ -199,9 +204,16 @@ void scan_window(const Window& w, RangeOutput& out, ScanStats* stats) {
       // sigma(iq) sigma(q) >= 2n (sigma(n) >= n, so the subtraction never wraps).
       for (int64_t j = bottom; j <= top; ++j) {
         const uint64_t n = iq_values[j] * q;
-        if (iq_sums[j] * sigma_q - n >= n) [[unlikely]] examine_candidate(n, iq_sums[j] * sigma_q - n, out, stats);
+        const uint64_t t = iq_sums[j] * sigma_q - n;
+        if (t >= n) [[unlikely]] {
+          if (lanes) lanes->add(n, t); else examine_candidate(n, t, out, stats);
+        }
       }
     }
-    if (i % progress_interval == 0) write_progress(i, clock, out);
+    if (i % progress_interval == 0) {
+      if (lanes) lanes->drain();
+      write_progress(i, clock, out);
+    }
   }
+  if (lanes) lanes->drain();
 }

@@ -17,6 +17,10 @@ struct ScanStats {
 // path: sigma_fast with sigma_cofactor for the rough rest).
 uint64_t sigma_scan(uint64_t x);
 
+// The too-long line of the pair of n: "<n> produces too long sequence" on the console, then in
+// the cycles file.
+void report_too_long(uint64_t n, RangeOutput& out);
+
 // How the following of a pair's sequence ended.
 enum class FollowEnd : uint8_t {
   returned_to_n,       // a cycle through n, reported

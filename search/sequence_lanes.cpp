@@ -1,0 +1,289 @@
+// The lanes of the fast path: many pairs followed at once, their factor searches sharing one
+// many-slot rho search, their lines written in pair order. The steps of one lane are those of
+// follow_sequence and of the scan's sigma of t; only their interleaving differs.
+#include "search/sequence_lanes.hpp"
+
+#include <deque>
+#include <vector>
+
+#include "arith/fast_factor.hpp"
+#include "arith/fast_primality.hpp"
+#include "arith/fast_sigma.hpp"
+#include "arith/rho_lanes.hpp"
+#include "rough/cofactor_sum.hpp"
+#include "rough/rough_table.hpp"
+#include "search/cycle_report.hpp"
+
+namespace {
+
+constexpr uint64_t term_floor = 10000000000ULL;  // 10^10: followed terms must be above it
+constexpr int lane_count = 64;
+constexpr int advance_steps = 64;
+// Rough rests have at most 6 prime factors (1229^7 > 2^63), so at most 6 parts are pending.
+constexpr int max_parts = 8;
+
+#ifdef VALDRIN_STATS
+constexpr bool counting = true;
+#else
+constexpr bool counting = false;
+#endif
+
+enum class LaneState : uint8_t { free, queued, splitting };
+enum class Outcome : uint8_t { pending, nothing, cycle, too_long };
+
+// Walk budget of a rho slot: after it the exact factor search of find_factor takes over.
+uint64_t rho_budget(uint64_t n) {
+  const int bits = 64 - __builtin_clzll(n);
+  return bits <= 44 ? (uint64_t{1} << 20) : (uint64_t{1} << 13);
+}
+
+struct Lane {
+  LaneState state = LaneState::free;
+  bool on_t = false;      // computing sigma(t) rather than a term's
+  uint64_t seq = 0;       // the pair's place in scan order
+  uint64_t n = 0, t = 0;
+  // The sequence: the current term u, the two before it, the checkpoint, the step counters.
+  uint64_t u = 0, before = 0, two_before = 0, checkpoint = 0;
+  int32_t l = 0, next_checkpoint = 0;
+  // The divisor sum in progress: d is the product of the sums of the parts resolved so far;
+  // parts are the rough parts still to resolve, pairwise coprime; splitting is the part whose
+  // factor search is queued or running.
+  uint64_t d = 0;
+  uint64_t parts[max_parts] = {};
+  int part_count = 0;
+  uint64_t splitting = 0;
+};
+
+struct Pending {
+  uint64_t n;
+  Outcome outcome;
+};
+
+}  // namespace
+
+struct SequenceLanes::Impl {
+  RangeOutput& out;
+  ScanStats* stats;
+  int32_t step_limit;
+  uint64_t table_last;
+  Lane lanes[lane_count];
+  std::vector<int> free_lanes;
+  std::deque<int> queue;      // lanes waiting for a rho slot
+  int slot_lane[rho_lane_slots] = {};
+  RhoLanes rho;
+  std::deque<Pending> pending;  // pairs from first_seq on, in scan order
+  uint64_t first_seq = 0;
+  uint64_t next_seq = 0;
+  int active = 0;
+
+  Impl(RangeOutput& o, ScanStats* s, int32_t limit)
+      : out(o), stats(s), step_limit(limit), table_last(rough_numbers[rough_table_size - 1]) {
+    for (int i = lane_count - 1; i >= 0; --i) free_lanes.push_back(i);
+  }
+
+  void count(uint64_t ScanStats::*field) {
+    if constexpr (counting) {
+      if (stats != nullptr) ++(stats->*field);
+    } else {
+      (void)field;
+    }
+  }
+
+  // The pair of lane i has ended: its outcome is recorded, the lane freed, and the lines of every
+  // pair up to the first unfinished one are written.
+  void finish(int i, Outcome o) {
+    Lane& a = lanes[i];
+    pending[a.seq - first_seq].outcome = o;
+    a.state = LaneState::free;
+    free_lanes.push_back(i);
+    --active;
+    while (!pending.empty() && pending.front().outcome != Outcome::pending) {
+      const Pending p = pending.front();
+      pending.pop_front();
+      ++first_seq;
+      if (p.outcome == Outcome::cycle) report_cycle(p.n, p.n, out);
+      if (p.outcome == Outcome::too_long) report_too_long(p.n, out);
+    }
+  }
+
+  // Resolves the pending parts of lane a as far as it can without waiting. False when a part
+  // needs the rho slots (the lane is then queued); true when a.d is the whole divisor sum.
+  bool resolve(int i) {
+    Lane& a = lanes[i];
+    while (a.part_count > 0) {
+      const uint64_t r = a.parts[--a.part_count];
+      if (r <= table_last || is_prime_fast(r)) {
+        a.d *= r <= table_last ? sigma_cofactor(r) : r + 1;
+        continue;
+      }
+      if (r < rho_lanes_limit) {
+        a.splitting = r;
+        a.state = LaneState::queued;
+        queue.push_back(i);
+        return false;
+      }
+      split(a, r, find_factor(r));
+    }
+    return true;
+  }
+
+  // A divisor f (1 < f < r) of the composite part r: coprime halves go back to the parts; a
+  // repeated prime factor makes r go to the complete factorisation.
+  void split(Lane& a, uint64_t r, uint64_t f) {
+    const uint64_t g = r / f;
+    if (gcd_binary(f, g) != 1) {
+      a.d *= sigma_rough_fast(r, sigma_cofactor);
+      return;
+    }
+    a.parts[a.part_count++] = f;
+    a.parts[a.part_count++] = g;
+  }
+
+  // Starts the divisor sum of x: the trial division at once, the rough rest as parts. Returns
+  // the exit of the trial division.
+  SigmaExit begin_sigma(Lane& a, uint64_t x, uint64_t limit, bool abundance_exit) {
+    uint64_t d = 0, v = 0;
+    const SigmaExit exit = sigma_small_part_bounded(x, limit, abundance_exit, &d, &v);
+    if (exit != SigmaExit::exact) return exit;
+    a.d = d;
+    a.part_count = 0;
+    if (v > 1) a.parts[a.part_count++] = v;
+    return exit;
+  }
+
+  // The top of the following loop for lane i: the checks on the current term, then the start of
+  // its divisor sum. Returns true when the sum has begun (a.d and parts set), false when the pair
+  // has ended.
+  bool next_term_begin(int i) {
+    Lane& a = lanes[i];
+    if (a.u == a.n) {
+      finish(i, Outcome::cycle);
+      return false;
+    }
+    if (a.l == a.next_checkpoint) {
+      if (a.l == step_limit) {
+        finish(i, Outcome::too_long);
+        return false;
+      }
+      a.next_checkpoint *= 2;
+      a.checkpoint = a.two_before;
+    }
+    if (a.u == a.checkpoint) {
+      finish(i, Outcome::nothing);
+      return false;
+    }
+    if (begin_sigma(a, a.u, a.t + a.u, false) == SigmaExit::at_least_limit) {
+      ++a.l;
+      count(&ScanStats::steps_followed);
+      finish(i, Outcome::nothing);  // the next term is >= t
+      return false;
+    }
+    return true;
+  }
+
+  // a.d is the divisor sum of the number in progress: t's, or the current term's. Moves the pair
+  // on; true when the next divisor sum has begun, false when the pair has ended.
+  bool after_sigma(int i) {
+    Lane& a = lanes[i];
+    if (a.on_t) {
+      const uint64_t st = a.d - a.t;
+      if (st >= a.t || st <= term_floor) {
+        finish(i, Outcome::nothing);
+        return false;
+      }
+      a.on_t = false;
+      a.u = st;
+      a.before = a.t;
+      a.two_before = a.n;
+      a.checkpoint = a.n;
+      a.l = 1;
+      a.next_checkpoint = 2;
+      return next_term_begin(i);
+    }
+    const uint64_t next = a.d - a.u;
+    ++a.l;
+    count(&ScanStats::steps_followed);
+    if (next >= a.t) {
+      finish(i, Outcome::nothing);
+      return false;
+    }
+    a.two_before = a.before;
+    a.before = a.u;
+    a.u = next;
+    if (a.u <= term_floor) {
+      finish(i, Outcome::nothing);
+      return false;
+    }
+    return next_term_begin(i);
+  }
+
+  // Runs lane i until it waits for a rho slot or its pair ends.
+  void run(int i) {
+    while (resolve(i)) {
+      if (!after_sigma(i)) return;
+    }
+  }
+
+  void start(uint64_t n, uint64_t t) {
+    while (free_lanes.empty()) pump();
+    const int i = free_lanes.back();
+    free_lanes.pop_back();
+    ++active;
+    Lane& a = lanes[i];
+    a.state = LaneState::queued;  // not free; corrected by run
+    a.seq = next_seq++;
+    a.n = n;
+    a.t = t;
+    a.on_t = true;
+    pending.push_back({n, Outcome::pending});
+    count(&ScanStats::pairs_fast_pass);
+    const SigmaExit exit = begin_sigma(a, t, 2 * t, true);
+    if (exit == SigmaExit::abundant_part) {
+      finish(i, Outcome::nothing);
+      return;
+    }
+    count(&ScanStats::t_factored);
+    if (exit == SigmaExit::at_least_limit) {
+      finish(i, Outcome::nothing);  // s(t) >= t
+      return;
+    }
+    run(i);
+  }
+
+  // Gives the queued parts free slots, advances the rho slots once, and runs the lanes whose
+  // search ended.
+  void pump() {
+    for (int s = 0; s < rho_lane_slots && !queue.empty(); ++s) {
+      if (rho.busy(s)) continue;
+      const int i = queue.front();
+      queue.pop_front();
+      lanes[i].state = LaneState::splitting;
+      slot_lane[s] = i;
+      rho.start(s, lanes[i].splitting, rho_budget(lanes[i].splitting));
+    }
+    uint32_t ended = rho.advance(advance_steps);
+    while (ended != 0) {
+      const int s = __builtin_ctz(ended);
+      ended &= ended - 1;
+      const int i = slot_lane[s];
+      Lane& a = lanes[i];
+      uint64_t f = rho.result(s);
+      if (f == 0) f = find_factor(a.splitting);
+      split(a, a.splitting, f);
+      run(i);
+    }
+  }
+
+  void drain() {
+    while (active > 0) pump();
+  }
+};
+
+SequenceLanes::SequenceLanes(RangeOutput& out, ScanStats* stats, int32_t step_limit)
+    : impl_(std::make_unique<Impl>(out, stats, step_limit)) {}
+
+SequenceLanes::~SequenceLanes() = default;
+
+void SequenceLanes::add(uint64_t n, uint64_t t) { impl_->start(n, t); }
+
+void SequenceLanes::drain() { impl_->drain(); }

@@ -1,0 +1,32 @@
+// Following many candidate pairs at once. Each pair that passed the fast reject takes a lane; a
+// lane runs the pair's steps (sigma of t with the abundance exit, then the terms of the sequence)
+// until a rough rest needs a factor search, which goes to a slot of a shared many-slot rho search
+// while the other lanes go on. The lines of the pairs (cycle reports, too-long lines) are written
+// in the order the pairs were added, whatever order the lanes finish in, so the output is the
+// same as following the pairs one after the other.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "search/range_output.hpp"
+#include "search/scan.hpp"
+
+class SequenceLanes {
+ public:
+  // Lines go to out, counts to stats (may be null). step_limit as for follow_sequence.
+  explicit SequenceLanes(RangeOutput& out, ScanStats* stats = nullptr, int32_t step_limit = 1024);
+  ~SequenceLanes();
+  SequenceLanes(const SequenceLanes&) = delete;
+  SequenceLanes& operator=(const SequenceLanes&) = delete;
+
+  // A pair (n, t = s(n)) with 10^14 < n <= 10^15 and t >= n, in scan order: t must not be
+  // abundant and s(t) must lie in (10^10, t); then its sequence is followed from s(t).
+  void add(uint64_t n, uint64_t t);
+
+  // Finishes every pair added so far and writes their lines.
+  void drain();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};

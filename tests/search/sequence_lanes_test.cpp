@@ -1,0 +1,110 @@
+// The lanes that follow many pairs at once against the plain path following them one by one:
+// the same lines, in the same order, for random pairs whose sequences end in every way, with the
+// crafted cycles and a too-long sequence placed among them so that lanes finish out of order.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "arith/divisor_sum.hpp"
+#include "arith/path_select.hpp"
+#include "search/scan.hpp"
+#include "search/sequence_lanes.hpp"
+#include "search_support.hpp"
+
+namespace {
+
+constexpr uint64_t amicable_small = 624121010473024ULL;
+constexpr uint64_t amicable_large = 634027693178816ULL;
+constexpr uint64_t amicable_into = 977291093943802ULL;  // s(amicable_into) = amicable_large
+// The sequence after t_long keeps 27 terms in (10^10, t_long), then falls below 10^10.
+constexpr uint64_t t_long = 661262350986526ULL;
+constexpr uint64_t plain_n = 200000000000002ULL;  // on none of these sequences
+constexpr uint64_t term_floor = 10000000000ULL;
+
+using Lines = std::vector<std::pair<Stream, std::string>>;
+using Pairs = std::vector<std::pair<uint64_t, uint64_t>>;
+
+// The lines of the pairs followed one after the other on the plain path.
+RangeOutput plain_following(const Pairs& pairs, int32_t step_limit) {
+  use_plain_path = true;
+  RangeOutput out;
+  for (const auto& [n, t] : pairs) {
+    const uint64_t st = sigma_trial(t) - t;
+    if (st < t && st > term_floor) follow_sequence(n, t, st, step_limit, out);
+  }
+  use_plain_path = false;
+  return out;
+}
+
+RangeOutput lane_following(const Pairs& pairs, int32_t step_limit) {
+  RangeOutput out;
+  SequenceLanes lanes(out, nullptr, step_limit);
+  for (const auto& [n, t] : pairs) lanes.add(n, t);
+  lanes.drain();
+  return out;
+}
+
+// Random even n in (10^14, 10^15] with t = s(n) >= n, and the crafted pairs among them.
+Pairs mixed_pairs(int count, uint32_t seed) {
+  std::mt19937_64 gen(seed);
+  std::uniform_int_distribution<uint64_t> pick(50000000000001ULL, 500000000000000ULL);
+  Pairs pairs;
+  const Pairs crafted = {{amicable_small, amicable_large}, {plain_n, t_long}, {amicable_large, amicable_into},
+                         {plain_n, amicable_into}};
+  while (static_cast<int>(pairs.size()) < count) {
+    if (pairs.size() % 97 == 5) pairs.push_back(crafted[(pairs.size() / 97) % crafted.size()]);
+    const uint64_t n = 2 * pick(gen);
+    const uint64_t t = sigma_trial(n) - n;
+    if (t >= n) pairs.emplace_back(n, t);
+  }
+  return pairs;
+}
+
+class Lanes : public ::testing::TestWithParam<int32_t> {
+ protected:
+  static void SetUpTestSuite() { prepare_tables(); }
+};
+
+TEST_P(Lanes, SameLinesInPairOrderAsOneByOnePlain) {
+  const int32_t limit = GetParam();
+  const Pairs pairs = mixed_pairs(3000, 20261222u + static_cast<uint32_t>(limit));
+  const RangeOutput want = plain_following(pairs, limit);
+  const RangeOutput got = lane_following(pairs, limit);
+  EXPECT_EQ(got.lines, want.lines);
+  EXPECT_EQ(got.cycles, want.cycles);
+  // The crafted cycles are there, and with the short limit so are too-long lines.
+  EXPECT_GE(want.cycles, 2 * (3000 / 97 / 4));
+  if (limit == 16) {
+    EXPECT_GT(want.lines.size(), 100u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(StepLimits, Lanes, ::testing::Values(16, 32, 1024));
+
+// A too-long pair whose lane runs on while later pairs end at once: its lines still come first.
+TEST_F(Lanes, LongPairsLinesPrecedeLaterQuickCycles) {
+  const Pairs pairs = {{plain_n, t_long}, {amicable_small, amicable_large}, {plain_n, t_long},
+                       {amicable_large, amicable_into}};
+  const std::string long_line = std::to_string(plain_n) + " produces too long sequence";
+  const RangeOutput got = lane_following(pairs, 16);
+  EXPECT_EQ(got.lines, plain_following(pairs, 16).lines);
+  ASSERT_GE(got.lines.size(), 2u);
+  EXPECT_EQ(got.lines[0], (std::pair<Stream, std::string>{Stream::console, long_line}));
+  EXPECT_EQ(got.cycles, 2);
+}
+
+TEST_F(Lanes, NothingAddedWritesNothing) {
+  RangeOutput out;
+  {
+    SequenceLanes lanes(out);
+    lanes.drain();
+    lanes.drain();
+  }
+  EXPECT_TRUE(out.lines.empty());
+}
+
+}  // namespace
