@@ -82,17 +82,25 @@ bool strong_test_base2(const MontModulus& m) {
 // V_(2k+1) = V_k V_(k+1) - Q^k, V_(2k+2) = V_(k+1)^2 - 2 Q^(k+1)), where the U, V doubling has a
 // chain of two. U_d is not needed: D U_d = 2 V_(d+1) - V_d, and D is prime to n, so U_d = 0
 // exactly when 2 V_(d+1) = V_d.
-bool strong_lucas_test(const MontModulus& m) {
-  const uint64_t n = m.n;
-  if (n == UINT64_MAX) return false;  // 3 * 5 * 17 * ...; n + 1 below must not wrap
-  if (is_square(n)) return false;
+LucasStart lucas_parameter(uint64_t n, int64_t* D_out) {
+  if (n == UINT64_MAX) return LucasStart::composite;  // 3 * 5 * 17 * ...; n + 1 must not wrap
+  if (is_square(n)) return LucasStart::composite;
   int64_t D = 5;
   for (;;) {
     const int j = jacobi(D, n);
     if (j == -1) break;
-    if (j == 0) return static_cast<uint64_t>(D < 0 ? -D : D) == n;
+    if (j == 0) return static_cast<uint64_t>(D < 0 ? -D : D) == n ? LucasStart::prime : LucasStart::composite;
     D = D > 0 ? -(D + 2) : -D + 2;
   }
+  *D_out = D;
+  return LucasStart::ladder;
+}
+
+bool strong_lucas_test(const MontModulus& m) {
+  const uint64_t n = m.n;
+  int64_t D = 0;
+  const LucasStart start = lucas_parameter(n, &D);
+  if (start != LucasStart::ladder) return start == LucasStart::prime;
   const uint64_t mQ = mont_from_signed((1 - D) / 4, m);
 
   uint64_t d = n + 1;

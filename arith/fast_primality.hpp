@@ -16,5 +16,11 @@ bool strong_test_base2(const MontModulus& m);
 // with a proper factor in common with some D tried give false.
 bool strong_lucas_test(const MontModulus& m);
 
+// The start of strong_lucas_test: whether n is decided before the ladder (a perfect square, or
+// n with a factor in common with some D tried, is composite; n = |D| is prime), else the D of
+// Selfridge's method A in *D.
+enum class LucasStart : uint8_t { composite, prime, ladder };
+LucasStart lucas_parameter(uint64_t n, int64_t* D);
+
 // Exact primality for every n < 2^64: false for 0 and 1.
 bool is_prime_fast(uint64_t n);

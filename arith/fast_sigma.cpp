@@ -1,6 +1,7 @@
 // Fast exact divisor sums: trial division by inverses, then the split of the rough rest.
 #include "arith/fast_sigma.hpp"
 
+#include "arith/double_modular.hpp"
 #include "arith/fast_factor.hpp"
 #include "arith/fast_primality.hpp"
 #include "arith/small_prime_inverses.hpp"
@@ -51,29 +52,98 @@ uint64_t sigma_by_prime_list(uint64_t n) {
   return result;
 }
 
-// Trial division of *n (odd) by the odd primes 3 to 1223 with inverse multiplications. For each
-// prime power p^k that divides, *n loses it and on_power(1 + p + ... + p^k, p^k) is called; a
-// true result of on_power ends the division. Returns true when on_power ended it.
+// The odd part of a number below this bound is tested against all 200 primes at once in vectors.
+constexpr uint64_t vector_division_limit = 1ULL << 52;
+
+bool vector_division = cpu_has_avx2_fma();
+
+// The primes 2 to 1223 and their reciprocals as doubles, four to a vector.
+struct DoublePrimes {
+  alignas(32) double p[small_prime_count];
+  alignas(32) double inverse[small_prime_count];
+};
+
+const DoublePrimes double_primes = [] {
+  DoublePrimes t{};
+  for (int i = 0; i < small_prime_count; ++i) {
+    t.p[i] = static_cast<double>(small_prime_inverses[i].p);
+    t.inverse[i] = 1.0 / t.p[i];
+  }
+  return t;
+}();
+
+// Bit i of mask[i / 64] is set when the i-th prime divides n, for an n below 2^52: q =
+// round(n * (1/p)) and r = n - q p by a fused multiply-add. When p divides n, with k = n / p <
+// 2^51, the computed product is k (1 + e) with |e| <= 2^-52 + 2^-106, so it is within 1/2 of k and
+// r = 0; when p does not divide n, n - q p is a non-zero integer below 2^53 in magnitude whatever
+// q is, and the fused multiply-add gives it exactly. So r = 0 exactly when p divides n.
+VALDRIN_AVX2 void small_prime_mask(uint64_t n, uint64_t mask[4]) {
+  const __m256d v = _mm256_set1_pd(static_cast<double>(n));
+  const __m256d zero = _mm256_setzero_pd();
+  uint64_t m[4] = {0, 0, 0, 0};
+  for (int k = 0; k < small_prime_count; k += 4) {
+    const __m256d p = _mm256_load_pd(double_primes.p + k);
+    const __m256d q = _mm256_round_pd(_mm256_mul_pd(v, _mm256_load_pd(double_primes.inverse + k)),
+                                      _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256d r = _mm256_fnmadd_pd(q, p, v);
+    m[k / 64] |= static_cast<uint64_t>(_mm256_movemask_pd(_mm256_cmp_pd(r, zero, _CMP_EQ_OQ))) << (k % 64);
+  }
+  for (int w = 0; w < 4; ++w) mask[w] = m[w];
+}
+
+// Removes every factor of the i-th prime from *n (which it divides) and calls on_power with
+// 1 + p + ... + p^k and p^k.
+template <class OnPower>
+inline bool remove_small_prime(int i, uint64_t* n, OnPower& on_power) {
+  const PrimeInverse& e = small_prime_inverses[i];
+  uint64_t q;
+  divides_by_inverse(e, *n, &q);
+  uint64_t pk = e.p, s = 1 + e.p;
+  *n = q;
+  while (divides_by_inverse(e, *n, &q)) {
+    *n = q;
+    pk *= e.p;
+    s += pk;
+  }
+  return on_power(s, pk);
+}
+
+// Trial division of *n (odd) by the odd primes 3 to 1223 in ascending order. For each prime
+// power p^k that divides, *n loses it and on_power(1 + p + ... + p^k, p^k) is called; a true
+// result of on_power ends the division. Returns true when on_power ended it. Below 2^52 the
+// dividing primes are found all at once in vectors (an odd prime divides the rest exactly when
+// it divides the original odd number, as long as it has not been removed); otherwise, and on
+// processors without the vectors, by inverse multiplications one prime at a time.
 template <class OnPower>
 inline bool divide_small_primes(uint64_t* n, OnPower on_power) {
-  for (int i = 1; i < small_prime_count; ++i) {
-    const PrimeInverse& e = small_prime_inverses[i];
-    uint64_t q;
-    if (divides_by_inverse(e, *n, &q)) [[unlikely]] {
-      uint64_t pk = e.p, s = 1 + e.p;
-      *n = q;
-      while (divides_by_inverse(e, *n, &q)) {
-        *n = q;
-        pk *= e.p;
-        s += pk;
+  if (vector_division && *n < vector_division_limit) {
+    uint64_t mask[4];
+    small_prime_mask(*n, mask);
+    mask[0] &= ~uint64_t{1};  // 2 never divides the odd n
+    for (int w = 0; w < 4; ++w) {
+      while (mask[w] != 0) {
+        const int i = 64 * w + __builtin_ctzll(mask[w]);
+        mask[w] &= mask[w] - 1;
+        if (remove_small_prime(i, n, on_power)) return true;
       }
-      if (on_power(s, pk)) return true;
+    }
+    return false;
+  }
+  for (int i = 1; i < small_prime_count; ++i) {
+    uint64_t q;
+    if (divides_by_inverse(small_prime_inverses[i], *n, &q)) [[unlikely]] {
+      if (remove_small_prime(i, n, on_power)) return true;
     }
   }
   return false;
 }
 
 }  // namespace
+
+bool fast_sigma_use_vectors(bool on) {
+  vector_division = on && cpu_has_avx2_fma();
+  return vector_division;
+}
 
 uint64_t sigma_rough_fast(uint64_t n, rest_sigma_fn rest_sigma) {
   if (n < rough_prime_bound) return n == 1 ? 1 : n + 1;

@@ -3,12 +3,15 @@
 // follow_sequence and of the scan's sigma of t; only their interleaving differs.
 #include "search/sequence_lanes.hpp"
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
 #include "arith/fast_factor.hpp"
 #include "arith/fast_primality.hpp"
 #include "arith/fast_sigma.hpp"
+#include "arith/montgomery.hpp"
+#include "arith/prime_lanes.hpp"
 #include "arith/rho_lanes.hpp"
 #include "rough/cofactor_sum.hpp"
 #include "rough/rough_table.hpp"
@@ -28,7 +31,7 @@ constexpr bool counting = true;
 constexpr bool counting = false;
 #endif
 
-enum class LaneState : uint8_t { free, queued, splitting };
+enum class LaneState : uint8_t { free, testing, queued, splitting };
 enum class Outcome : uint8_t { pending, nothing, cycle, too_long };
 
 // Walk budget of a rho slot: after it the exact factor search of find_factor takes over.
@@ -47,7 +50,7 @@ struct Lane {
   int32_t l = 0, next_checkpoint = 0;
   // The divisor sum in progress: d is the product of the sums of the parts resolved so far;
   // parts are the rough parts still to resolve, pairwise coprime; splitting is the part whose
-  // factor search is queued or running.
+  // factor search is queued or running, or whose primality test is.
   uint64_t d = 0;
   uint64_t parts[max_parts] = {};
   int part_count = 0;
@@ -69,6 +72,9 @@ struct SequenceLanes::Impl {
   Lane lanes[lane_count];
   std::vector<int> free_lanes;
   std::deque<int> queue;      // lanes waiting for a rho slot
+  std::vector<int> tests;     // lanes waiting for the base-2 strong test of their part
+  std::vector<int> lucas;     // lanes whose part passed the base-2 test, waiting for the Lucas test
+  std::vector<int> composite, ready;  // lanes of the last batch, to go on
   int slot_lane[rho_lane_slots] = {};
   RhoLanes rho;
   std::deque<Pending> pending;  // pairs from first_seq on, in scan order
@@ -112,19 +118,84 @@ struct SequenceLanes::Impl {
     Lane& a = lanes[i];
     while (a.part_count > 0) {
       const uint64_t r = a.parts[--a.part_count];
-      if (r <= table_last || is_prime_fast(r)) {
-        a.d *= r <= table_last ? sigma_cofactor(r) : r + 1;
+      if (r <= table_last) {
+        a.d *= sigma_cofactor(r);
         continue;
       }
-      if (r < rho_lanes_limit) {
-        a.splitting = r;
-        a.state = LaneState::queued;
-        queue.push_back(i);
+      a.splitting = r;
+      if (r < prime_lanes_limit) {
+        a.state = LaneState::testing;
+        tests.push_back(i);
         return false;
+      }
+      if (is_prime_fast(r)) {
+        a.d *= r + 1;
+        continue;
       }
       split(a, r, find_factor(r));
     }
     return true;
+  }
+
+  // The composite part a.splitting of lane i goes to the rho slots, or at once to find_factor.
+  void queue_split(int i) {
+    Lane& a = lanes[i];
+    if (a.splitting < rho_lanes_limit) {
+      a.state = LaneState::queued;
+      queue.push_back(i);
+      return;
+    }
+    split(a, a.splitting, find_factor(a.splitting));
+    run(i);
+  }
+
+  // The primality tests of the waiting lanes, sixteen at a time: the base-2 strong test, then the
+  // Lucas half of the Baillie-PSW test for those that pass (is_prime_fast's two halves). A prime
+  // part contributes p + 1 and its lane runs on; a composite one waits for its factor search.
+  // Runs the waiting base-2 tests and Lucas tests in batches of sixteen; the rest of a batch
+  // waits for more lanes unless force is set.
+  void run_tests(bool force) {
+    uint64_t n[prime_lanes_batch];
+    bool passes[prime_lanes_batch];
+    for (;;) {
+      if (tests.size() >= static_cast<size_t>(prime_lanes_batch) || (force && !tests.empty())) {
+        const int count = static_cast<int>(std::min<size_t>(prime_lanes_batch, tests.size()));
+        const size_t from = tests.size() - static_cast<size_t>(count);
+        for (int k = 0; k < count; ++k) n[k] = lanes[tests[from + k]].splitting;
+        strong_test_base2_lanes(n, count, passes);
+        for (int k = 0; k < count; ++k) {
+          const int i = tests[from + k];
+          if (passes[k]) {
+            lucas.push_back(i);
+          } else {
+            composite.push_back(i);
+          }
+        }
+        tests.resize(from);
+      } else if (lucas.size() >= static_cast<size_t>(prime_lanes_batch) || (force && !lucas.empty())) {
+        const int count = static_cast<int>(std::min<size_t>(prime_lanes_batch, lucas.size()));
+        const size_t from = lucas.size() - static_cast<size_t>(count);
+        for (int k = 0; k < count; ++k) n[k] = lanes[lucas[from + k]].splitting;
+        strong_lucas_test_lanes(n, count, passes);
+        for (int k = 0; k < count; ++k) {
+          const int i = lucas[from + k];
+          if (passes[k]) {
+            lanes[i].d *= n[k] + 1;
+            ready.push_back(i);
+          } else {
+            composite.push_back(i);
+          }
+        }
+        lucas.resize(from);
+      } else {
+        return;
+      }
+      // The lanes run on only now: running may add to the waiting tests.
+      for (const int i : composite) queue_split(i);
+      composite.clear();
+      for (const int i : ready) run(i);
+      ready.clear();
+    }
   }
 
   // A divisor f (1 < f < r) of the composite part r: coprime halves go back to the parts; a
@@ -253,6 +324,7 @@ struct SequenceLanes::Impl {
   // Gives the queued parts free slots, advances the rho slots once, and runs the lanes whose
   // search ended.
   void pump() {
+    run_tests(rho.busy_count() == 0 && queue.empty());
     for (int s = 0; s < rho_lane_slots && !queue.empty(); ++s) {
       if (rho.busy(s)) continue;
       const int i = queue.front();

@@ -73,6 +73,51 @@ TEST_F(FastSigma, AgreesWithSigmaTrialOnEveryClass) {
   for (uint64_t n : ns) ASSERT_EQ(sigma_fast(n, nullptr), sigma_trial(n)) << n;
 }
 
+// The trial division in vectors and one prime at a time: the same sums and the same exits, on
+// numbers made of many small prime powers (each prime of the 200 and its powers, products of
+// several of them) on both sides of 2^52, where the vector form hands over to the scalar one.
+TEST_F(FastSigma, VectorTrialDivisionEqualsOnePrimeAtATime) {
+  if (!fast_sigma_use_vectors(true)) GTEST_SKIP() << "the processor has no AVX2 and FMA";
+  std::vector<uint64_t> ns;
+  uint64_t seed = 20261222;
+  const auto next = [&] { return seed = seed * 6364136223846793005ULL + 1442695040888963407ULL; };
+  for (size_t i = 0; i < scaled(200000); ++i) {
+    uint64_t n = 1;
+    const int factors = 1 + static_cast<int>(next() >> 61);
+    for (int f = 0; f < factors; ++f) {
+      const uint64_t p = primes[static_cast<int>((next() >> 33) % 200)];
+      if (n < (uint64_t{1} << 40) / p) n *= p;
+      if (next() >> 63 && n < (uint64_t{1} << 40) / p) n *= p;
+    }
+    const uint64_t scale = (next() >> 40) | 1;
+    if (n < UINT64_MAX / 64 / scale) n *= scale;
+    ns.push_back(n);
+    ns.push_back(n * (1 + (next() & 15)));
+  }
+  for (uint64_t e = (uint64_t{1} << 52) - 3000; e < (uint64_t{1} << 52) + 3000; ++e) ns.push_back(e);
+  for (uint64_t p : {3ULL, 5ULL, 1223ULL}) {
+    for (uint64_t x = p; x < (uint64_t{1} << 60); x *= p) ns.push_back(x);
+  }
+  for (uint64_t n : ns) {
+    if (n < 2 || n >= (uint64_t{1} << 59)) continue;
+    ASSERT_TRUE(fast_sigma_use_vectors(false) == false);
+    uint64_t plain_sigma = 0, plain_bounded = 0;
+    const uint64_t plain = sigma_fast(n, nullptr);
+    const bool plain_abundant = sigma_fast_unless_abundant(n, nullptr, &plain_sigma);
+    const SigmaExit plain_exit = sigma_fast_bounded(n, 2 * n, false, nullptr, &plain_bounded);
+    fast_sigma_use_vectors(true);
+    uint64_t vector_sigma = 0, vector_bounded = 0;
+    ASSERT_EQ(sigma_fast(n, nullptr), plain) << n;
+    ASSERT_EQ(sigma_fast_unless_abundant(n, nullptr, &vector_sigma), plain_abundant) << n;
+    ASSERT_EQ(vector_sigma, plain_sigma) << n;
+    ASSERT_EQ(sigma_fast_bounded(n, 2 * n, false, nullptr, &vector_bounded), plain_exit) << n;
+    ASSERT_EQ(vector_bounded, plain_bounded) << n;
+    if (n < 100000000000000ULL && n % 7 == 0) {
+      ASSERT_EQ(plain, sigma_trial(n)) << n;
+    }
+  }
+}
+
 // The rest hook sees only proper, pairwise coprime divisors whose product is the number, and the
 // result is the same as without a hook.
 std::vector<uint64_t> parts_seen;

@@ -1,0 +1,22 @@
+// The two halves of the Baillie-PSW test of is_prime_fast (the strong probable-prime test to base
+// 2, the strong Lucas test) on many numbers at once, four numbers to a vector where the processor
+// allows.
+#pragma once
+#include <cstdint>
+
+// Numbers the vector form takes; larger ones are tested one by one.
+constexpr uint64_t prime_lanes_limit = 1ULL << 50;
+constexpr int prime_lanes_batch = 16;
+
+// passes[i] = n[i] is a strong probable prime to base 2, for i < count <= prime_lanes_batch.
+// Domain: every n[i] odd, n[i] >= 3. The answers equal strong_test_base2's.
+void strong_test_base2_lanes(const uint64_t* n, int count, bool* passes);
+
+// passes[i] = n[i] is a strong Lucas probable prime with Selfridge's parameters, for
+// i < count <= prime_lanes_batch; the answers equal strong_lucas_test's. Domain: every n[i] odd,
+// n[i] >= 3.
+void strong_lucas_test_lanes(const uint64_t* n, int count, bool* passes);
+
+// Selects the vector form (true, the default where the processor has AVX2 and FMA) or the one by
+// one form; for tests. Returns whether the vector form is now in use.
+bool prime_lanes_use_vectors(bool on);

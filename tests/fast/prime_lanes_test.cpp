@@ -1,0 +1,106 @@
+// The base-2 strong test on many numbers at once against strong_test_base2 one by one, in the
+// vector form and the one-by-one form, on random odd numbers of every size to 2^50 and above,
+// primes, and strong pseudoprimes to base 2, in batches of every length.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "arith/fast_primality.hpp"
+#include "arith/montgomery.hpp"
+#include "arith/prime_lanes.hpp"
+#include "number_classes.hpp"
+
+namespace {
+
+std::vector<uint64_t> test_numbers() {
+  std::mt19937_64 gen(20261222);
+  std::vector<uint64_t> v;
+  for (int bits = 3; bits <= 52; ++bits) {
+    for (int i = 0; i < 400; ++i) {
+      const uint64_t top = uint64_t{1} << (bits - 1);
+      uint64_t n = (top | (gen() & (top - 1))) | 1;
+      if (n < 3) n = 3;
+      v.push_back(n);
+      // The next prime above it, so that about half the numbers pass.
+      uint64_t p = n;
+      while (!is_prime_fast(p)) p += 2;
+      v.push_back(p);
+    }
+  }
+  for (uint64_t e = (1ULL << 50) - 201; e < (1ULL << 50) + 201; e += 2) v.push_back(e);
+  // Strong pseudoprimes to base 2 (they must pass, unlike most composites).
+  for (const uint64_t n : {2047ULL, 3277ULL, 4033ULL, 4681ULL, 8321ULL, 15841ULL, 29341ULL, 42799ULL, 49141ULL,
+                           52633ULL, 65281ULL, 74665ULL, 80581ULL, 85489ULL, 88357ULL, 90751ULL}) {
+    v.push_back(n);
+  }
+  for (const uint64_t n : strong_pseudoprimes()) v.push_back(n);
+  // Strong Lucas pseudoprimes (Selfridge's parameters), and squares, which have no D.
+  for (const uint64_t n : {5459ULL, 5777ULL, 10877ULL, 16109ULL, 18971ULL, 22499ULL, 24569ULL, 25199ULL, 40309ULL,
+                           58519ULL, 75077ULL, 97439ULL}) {
+    v.push_back(n);
+  }
+  for (const uint64_t p : {1229ULL, 32749ULL, 1048573ULL, 33554393ULL}) v.push_back(p * p);
+  std::shuffle(v.begin(), v.end(), gen);
+  return v;
+}
+
+class PrimeLanes : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { prime_lanes_use_vectors(GetParam()); }
+  void TearDown() override { prime_lanes_use_vectors(true); }
+};
+
+TEST_P(PrimeLanes, AnswersEqualTheOneByOneTests) {
+  const std::vector<uint64_t> v = test_numbers();
+  size_t at = 0;
+  int passed = 0, lucas_passed = 0;
+  for (int batch = 1; at < v.size(); batch = batch % prime_lanes_batch + 1) {
+    const int count = static_cast<int>(std::min<size_t>(batch, v.size() - at));
+    bool got[prime_lanes_batch], lucas[prime_lanes_batch];
+    strong_test_base2_lanes(v.data() + at, count, got);
+    strong_lucas_test_lanes(v.data() + at, count, lucas);
+    for (int i = 0; i < count; ++i) {
+      const uint64_t n = v[at + i];
+      const MontModulus m = mont_setup(n);
+      ASSERT_EQ(got[i], strong_test_base2(m)) << n << " in a batch of " << count;
+      ASSERT_EQ(lucas[i], strong_lucas_test(m)) << n << " in a batch of " << count;
+      passed += got[i];
+      lucas_passed += lucas[i];
+    }
+    at += count;
+  }
+  EXPECT_GT(passed, static_cast<int>(v.size() / 3));
+  EXPECT_GT(lucas_passed, static_cast<int>(v.size() / 3));
+}
+
+TEST(PrimeLanesKnown, PseudoprimesPassAndTheirNeighboursFail) {
+  const uint64_t n[] = {2047, 2049, 3277, 3279, 1ULL << 50 | 1, 1125899906842597ULL};
+  bool got[6];
+  strong_test_base2_lanes(n, 6, got);
+  // 2049 = 3 * 683, 3279 = 3 * 1093; 2^50 + 1 is divisible by 5; 2^50 - 27 is prime.
+  EXPECT_TRUE(got[0]);
+  EXPECT_FALSE(got[1]);
+  EXPECT_TRUE(got[2]);
+  EXPECT_FALSE(got[3]);
+  EXPECT_FALSE(got[4]);
+  EXPECT_TRUE(got[5]);
+}
+
+TEST(PrimeLanesKnown, LucasPseudoprimesPassAndSquaresFail) {
+  const uint64_t n[] = {5459, 5461, 1229ULL * 1229ULL, 1125899906842597ULL, 1125899906842599ULL};
+  bool got[5];
+  strong_lucas_test_lanes(n, 5, got);
+  // 5461 = 43 * 127; 2^50 - 27 is prime, 2^50 - 25 = 3 * 7 * ... is not.
+  EXPECT_TRUE(got[0]);
+  EXPECT_FALSE(got[1]);
+  EXPECT_FALSE(got[2]);
+  EXPECT_TRUE(got[3]);
+  EXPECT_FALSE(got[4]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, PrimeLanes, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "vectors" : "one_by_one"; });
+
+}  // namespace
