@@ -73,22 +73,29 @@ const DoublePrimes double_primes = [] {
 }();
 
 // Bit i of mask[i / 64] is set when the i-th prime divides n, for an n below 2^52: q =
-// round(n * (1/p)) and r = n - q p by a fused multiply-add. When p divides n, with k = n / p <
+// round(n * (1/p)) (n / p < 2^51) and r = n - q p by a fused multiply-add. When p divides n, with k = n / p <
 // 2^51, the computed product is k (1 + e) with |e| <= 2^-52 + 2^-106, so it is within 1/2 of k and
 // r = 0; when p does not divide n, n - q p is a non-zero integer below 2^53 in magnitude whatever
 // q is, and the fused multiply-add gives it exactly. So r = 0 exactly when p divides n.
 VALDRIN_AVX2 void small_prime_mask(uint64_t n, uint64_t mask[4]) {
   const __m256d v = _mm256_set1_pd(static_cast<double>(n));
   const __m256d zero = _mm256_setzero_pd();
-  uint64_t m[4] = {0, 0, 0, 0};
-  for (int k = 0; k < small_prime_count; k += 4) {
-    const __m256d p = _mm256_load_pd(double_primes.p + k);
-    const __m256d q = _mm256_round_pd(_mm256_mul_pd(v, _mm256_load_pd(double_primes.inverse + k)),
-                                      _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    const __m256d r = _mm256_fnmadd_pd(q, p, v);
-    m[k / 64] |= static_cast<uint64_t>(_mm256_movemask_pd(_mm256_cmp_pd(r, zero, _CMP_EQ_OQ))) << (k % 64);
+  // Adding and subtracting 1.5 * 2^52 rounds a double below 2^51 to the nearest integer.
+  const __m256d shifter = _mm256_set1_pd(6755399441055744.0);
+  // One word of the mask at a time, in a register.
+  for (int w = 0; w < 4; ++w) {
+    uint64_t bits = 0;
+    for (int j = 0; j < 64; j += 4) {
+      const int k = 64 * w + j;
+      if (k >= small_prime_count) break;
+      const __m256d p = _mm256_load_pd(double_primes.p + k);
+      const __m256d q = _mm256_sub_pd(
+          _mm256_add_pd(_mm256_mul_pd(v, _mm256_load_pd(double_primes.inverse + k)), shifter), shifter);
+      const __m256d r = _mm256_fnmadd_pd(q, p, v);
+      bits |= static_cast<uint64_t>(_mm256_movemask_pd(_mm256_cmp_pd(r, zero, _CMP_EQ_OQ))) << j;
+    }
+    mask[w] = bits;
   }
-  for (int w = 0; w < 4; ++w) mask[w] = m[w];
 }
 
 // Removes every factor of the i-th prime from *n (which it divides) and calls on_power with

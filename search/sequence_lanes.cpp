@@ -14,6 +14,7 @@
 #include "arith/prime_lanes.hpp"
 #include "arith/rho_lanes.hpp"
 #include "rough/cofactor_sum.hpp"
+#include "rough/rough_index.hpp"
 #include "rough/rough_table.hpp"
 #include "search/cycle_report.hpp"
 
@@ -68,13 +69,15 @@ struct SequenceLanes::Impl {
   RangeOutput& out;
   ScanStats* stats;
   int32_t step_limit;
-  uint64_t table_last;
+  uint64_t table_first, table_last;
   Lane lanes[lane_count];
   std::vector<int> free_lanes;
   std::deque<int> queue;      // lanes waiting for a rho slot
   std::vector<int> tests;     // lanes waiting for the base-2 strong test of their part
   std::vector<int> lucas;     // lanes whose part passed the base-2 test, waiting for the Lucas test
   std::vector<int> composite, ready;  // lanes of the last batch, to go on
+  std::vector<int> index_wait, entry_wait;  // lanes waiting for a table lookup's bucket, entries
+  std::vector<int> lookups;
   int slot_lane[rho_lane_slots] = {};
   RhoLanes rho;
   std::deque<Pending> pending;  // pairs from first_seq on, in scan order
@@ -83,7 +86,7 @@ struct SequenceLanes::Impl {
   int active = 0;
 
   Impl(RangeOutput& o, ScanStats* s, int32_t limit)
-      : out(o), stats(s), step_limit(limit), table_last(rough_numbers[rough_table_size - 1]) {
+      : out(o), stats(s), step_limit(limit), table_first(rough_numbers[0]), table_last(rough_numbers[rough_table_size - 1]) {
     for (int i = lane_count - 1; i >= 0; --i) free_lanes.push_back(i);
   }
 
@@ -119,8 +122,16 @@ struct SequenceLanes::Impl {
     while (a.part_count > 0) {
       const uint64_t r = a.parts[--a.part_count];
       if (r <= table_last) {
-        a.d *= sigma_cofactor(r);
-        continue;
+        if (r <= table_first || r == table_last) {
+          a.d *= sigma_cofactor(r);
+          continue;
+        }
+        // A table lookup: its bucket slot is fetched now, its entries at the next pump, and it is
+        // read at the one after, while other lanes work.
+        __builtin_prefetch(&rough_index[r >> rough_index_shift]);
+        a.splitting = r;
+        index_wait.push_back(i);
+        return false;
       }
       a.splitting = r;
       if (r < prime_lanes_limit) {
@@ -323,8 +334,36 @@ struct SequenceLanes::Impl {
 
   // Gives the queued parts free slots, advances the rho slots once, and runs the lanes whose
   // search ended.
+  // The table lookups: those whose entries were fetched are answered and their lanes run on;
+  // those whose bucket slot was fetched have their entries fetched.
+  void run_lookups() {
+    lookups.swap(entry_wait);
+    entry_wait.clear();
+    for (const int i : index_wait) {
+      const uint32_t r = static_cast<uint32_t>(lanes[i].splitting);
+      const uint32_t b = r >> rough_index_shift;
+      const uint32_t at = rough_index[b];
+      const uint32_t end = rough_index[b + 1];
+      if (end > at) {
+        __builtin_prefetch(rough_numbers + at);
+        __builtin_prefetch(rough_numbers + end - 1);
+        __builtin_prefetch(rough_sums + at);
+        __builtin_prefetch(rough_sums + end - 1);
+      }
+      entry_wait.push_back(i);
+    }
+    index_wait.clear();
+    for (const int i : lookups) {
+      Lane& a = lanes[i];
+      a.d *= rough_table_lookup(static_cast<uint32_t>(a.splitting));
+      run(i);
+    }
+    lookups.clear();
+  }
+
   void pump() {
-    run_tests(rho.busy_count() == 0 && queue.empty());
+    run_lookups();
+    run_tests(rho.busy_count() == 0 && queue.empty() && index_wait.empty() && entry_wait.empty());
     for (int s = 0; s < rho_lane_slots && !queue.empty(); ++s) {
       if (rho.busy(s)) continue;
       const int i = queue.front();
