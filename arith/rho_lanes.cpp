@@ -36,6 +36,39 @@ uint64_t plain_step(uint64_t x, uint64_t n) {
 
 uint64_t plain_diff(uint64_t a, uint64_t b, uint64_t n) { return a >= b ? a - b : a + n - b; }
 
+// a[i] = gcd(a[i], n[i]) for four pairs with n[i] odd, by the binary method as in gcd_binary,
+// side by side: one binary gcd is a chain of dependent operations (for 50-bit numbers about 70
+// rounds of some 6 cycles, as long as 200 steps of one walk in the vector kernel), and the
+// chains of four pairs overlap in the pipeline. A finished pair (a = b) stays as it is.
+inline void gcd4_round(uint64_t& a, uint64_t& b, bool& running) {
+  const uint64_t lo = a < b ? a : b;
+  const uint64_t d = (a < b ? b : a) - lo;
+  a = lo;
+  // Without a branch (d = 0 ends the pair: b = lo): which pair ends when is not predictable.
+  b = (d >> __builtin_ctzll(d | (1ULL << 63))) + (lo & (0 - static_cast<uint64_t>(d == 0)));
+  running |= d != 0;
+}
+
+void gcd4(uint64_t* a, const uint64_t* n) {
+  uint64_t a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
+  uint64_t b0 = n[0], b1 = n[1], b2 = n[2], b3 = n[3];
+  a0 = a0 == 0 ? b0 : a0 >> __builtin_ctzll(a0);
+  a1 = a1 == 0 ? b1 : a1 >> __builtin_ctzll(a1);
+  a2 = a2 == 0 ? b2 : a2 >> __builtin_ctzll(a2);
+  a3 = a3 == 0 ? b3 : a3 >> __builtin_ctzll(a3);
+  for (bool running = true; running;) {
+    running = false;
+    gcd4_round(a0, b0, running);
+    gcd4_round(a1, b1, running);
+    gcd4_round(a2, b2, running);
+    gcd4_round(a3, b3, running);
+  }
+  a[0] = a0;
+  a[1] = a1;
+  a[2] = a2;
+  a[3] = a3;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The scalar kernel: Montgomery residues in the lazy form (mont_mul_lazy, n < 2^60). A walk value
 // y stays below 3n (a product below 2n plus one < n), the difference x + 3n - y below 6n, the
@@ -53,8 +86,9 @@ struct MontLanes {
   }
   void anchor(int s) { x[s] = y[s]; }
   uint64_t product(int s) const { return acc[s]; }  // congruent to the product times R
-  uint64_t value(int s) const { return mont_to(y[s], m[s]) % m[s].n; }
-  uint64_t anchor_value(int s) const { return mont_to(x[s], m[s]) % m[s].n; }
+  // REDC of a value below 3n < R is already below n.
+  uint64_t value(int s) const { return mont_to(y[s], m[s]); }
+  uint64_t anchor_value(int s) const { return mont_to(x[s], m[s]); }
 
   void run(uint64_t steps) {
     for (uint64_t i = 0; i < steps; ++i) {
@@ -110,8 +144,9 @@ struct alignas(32) VectorLanes {
     const int64_t a = static_cast<int64_t>(acc[s]);
     return static_cast<uint64_t>(a < 0 ? -a : a);
   }
-  uint64_t value(int s) const { return static_cast<uint64_t>(y[s]) % static_cast<uint64_t>(n[s]); }
-  uint64_t anchor_value(int s) const { return static_cast<uint64_t>(x[s]) % static_cast<uint64_t>(n[s]); }
+  // x and y lie in [1, n].
+  uint64_t value(int s) const { return y[s] == n[s] ? 0 : static_cast<uint64_t>(y[s]); }
+  uint64_t anchor_value(int s) const { return x[s] == n[s] ? 0 : static_cast<uint64_t>(x[s]); }
 
   void run(uint64_t steps);
 };
@@ -239,10 +274,9 @@ struct RhoLanes::Impl {
     return 0;  // not reached: some step of the batch shares a factor with n
   }
 
-  // The end of a batch: a gcd, then either the end of the search or the next batch.
-  void batch_end(int s) {
+  // The end of a batch, with g the gcd of the product with n: either the end of the search or the next batch.
+  void batch_end(int s, uint64_t g) {
     Slot& sl = slots[s];
-    const uint64_t g = gcd_binary(product(s), sl.n);
     if (g == sl.n) {
       finish(s, replay(sl));
       return;
@@ -306,6 +340,10 @@ uint32_t RhoLanes::advance(int steps) {
     }
     im.run(block);
     left -= block;
+    // The gcds of the slots at the end of a batch, four at a time (the last group padded).
+    uint64_t a[rho_lane_slots + 3], n[rho_lane_slots + 3];
+    int at_end[rho_lane_slots];
+    int count = 0;
     for (int s = 0; s < rho_lane_slots; ++s) {
       Impl::Slot& sl = im.slots[s];
       if (!sl.busy) continue;
@@ -313,9 +351,17 @@ uint32_t RhoLanes::advance(int steps) {
       sl.since += block;
       sl.total += block;
       if (sl.since == sl.interval) {
-        im.batch_end(s);
-        if (!sl.busy) ended |= 1u << s;
+        a[count] = im.product(s);
+        n[count] = sl.n;
+        at_end[count++] = s;
       }
+    }
+    for (int i = count; i % 4 != 0; ++i) a[i] = n[i] = 1;
+    for (int i = 0; i < count; i += 4) gcd4(a + i, n + i);
+    for (int i = 0; i < count; ++i) {
+      const int s = at_end[i];
+      im.batch_end(s, a[i]);
+      if (!im.slots[s].busy) ended |= 1u << s;
     }
   }
   return ended;
