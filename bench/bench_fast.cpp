@@ -155,6 +155,12 @@ void BM_rest_split_find_factor(benchmark::State& state) {
   per_number(state, set.size());
 }
 
+bool kernel_available(benchmark::State& state, const RhoLanes& lanes, bool vectors) {
+  if (lanes.uses_vectors() == vectors) return true;
+  state.SkipWithError("no AVX2/FMA on this machine");
+  return false;
+}
+
 // The slots kept full: a freed slot takes the next number at once; a search that ends with 0
 // (budget spent, or only n met) falls back to find_factor, as the caller does. Argument: the
 // step budget per number, as a power of 2; advance(64) per call.
@@ -162,10 +168,7 @@ void rest_split_lanes(benchmark::State& state, bool vectors) {
   const auto& set = composite_rest_set();
   const uint64_t budget = 1ULL << state.range(0);
   RhoLanes lanes(vectors);
-  if (lanes.uses_vectors() != vectors) {
-    state.SkipWithError("no AVX2/FMA on this machine");
-    return;
-  }
+  if (!kernel_available(state, lanes, vectors)) return;
   size_t zeros = 0;
   for (auto _ : state) {
     size_t next = 0;
@@ -199,10 +202,7 @@ void rest_split_lanes(benchmark::State& state, bool vectors) {
 void lane_steps(benchmark::State& state, bool vectors) {
   const auto& set = composite_rest_set();
   RhoLanes lanes(vectors);
-  if (lanes.uses_vectors() != vectors) {
-    state.SkipWithError("no AVX2/FMA on this machine");
-    return;
-  }
+  if (!kernel_available(state, lanes, vectors)) return;
   size_t next = 0;
   for (auto _ : state) {
     for (int s = 0; s < rho_lane_slots; ++s) {
