@@ -10,9 +10,16 @@
 constexpr uint64_t rho_lanes_limit = 1ULL << 50;
 constexpr int rho_lane_slots = 16;
 
+// The processor runs the vector kernel (AVX2 and FMA).
+bool rho_lanes_vectors_supported();
+
 class RhoLanes {
  public:
+  // The vector kernel where the processor has it, else the scalar one.
   RhoLanes();
+  // allow_vectors = false forces the scalar (Montgomery) kernel; both kernels give the same
+  // walks and the same results.
+  explicit RhoLanes(bool allow_vectors);
   ~RhoLanes();
   RhoLanes(const RhoLanes&) = delete;
   RhoLanes& operator=(const RhoLanes&) = delete;
@@ -37,6 +44,14 @@ class RhoLanes {
 
   // Number of busy slots.
   int busy_count() const;
+
+  // The kernel in use: true for the 256-bit double-precision one.
+  bool uses_vectors() const;
+
+  // For the tests of a busy slot: the number of steps its walk has taken since start(), k, and
+  // its current value x_k mod n, where x_0 = 2 and x_(i+1) = x_i^2 + 1 mod n.
+  uint64_t walk_steps(int slot) const;
+  uint64_t walk_value(int slot) const;
 
  private:
   struct Impl;

@@ -2,17 +2,21 @@
 // divisor sums of even 16-digit numbers and of products of two 8-digit primes, primality of
 // 16-digit odd numbers and of 16-digit primes, and trial division by the first 200 primes with
 // the remainder operator and with inverse multiplications. Each iteration handles one number;
-// quote the medians of --benchmark_repetitions=9 and their ratios.
+// quote the medians of --benchmark_repetitions=9 and their ratios. Last, the split of composite
+// rough rests below 2^50 by find_factor one at a time and by the 16 slots of RhoLanes with each
+// kernel (one pass over the set per iteration; the counter per_number compares them).
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
 #include "arith/divisor_sum.hpp"
+#include "arith/fast_factor.hpp"
 #include "arith/fast_primality.hpp"
 #include "arith/fast_sigma.hpp"
 #include "arith/primality.hpp"
 #include "arith/prime_table.hpp"
+#include "arith/rho_lanes.hpp"
 #include "arith/small_prime_inverses.hpp"
 
 namespace {
@@ -118,6 +122,104 @@ uint64_t divide_by_inverse(uint64_t n) {
 void BM_trial_division_remainder(benchmark::State& s) { run_over(s, even_16_digit_set(), divide_by_remainder); }
 void BM_trial_division_inverse(benchmark::State& s) { run_over(s, even_16_digit_set(), divide_by_inverse); }
 
+// The composite rough rests (no prime factor up to 1223, at least 1229^2) of numbers uniform in
+// [10^14, 2^50), as the search meets them in its terms of 15 and 16 digits.
+const std::vector<uint64_t>& composite_rest_set() {
+  static const std::vector<uint64_t> v = [] {
+    prepare();
+    std::mt19937_64 rng(5);
+    std::vector<uint64_t> out;
+    while (out.size() < set_size / 4) {
+      uint64_t n = 100000000000000ULL + rng() % ((1ULL << 50) - 100000000000000ULL);
+      n >>= __builtin_ctzll(n);
+      for (int i = 1; i < 200; ++i) {
+        while (n % primes[i] == 0) n /= primes[i];
+      }
+      if (n >= 1229ULL * 1229 && !is_prime_fast(n)) out.push_back(n);
+    }
+    return out;
+  }();
+  return v;
+}
+
+void per_number(benchmark::State& state, size_t count) {
+  state.counters["per_number"] =
+      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_rest_split_find_factor(benchmark::State& state) {
+  const auto& set = composite_rest_set();
+  for (auto _ : state) {
+    for (uint64_t n : set) benchmark::DoNotOptimize(find_factor(n));
+  }
+  per_number(state, set.size());
+}
+
+bool kernel_available(benchmark::State& state, const RhoLanes& lanes, bool vectors) {
+  if (lanes.uses_vectors() == vectors) return true;
+  state.SkipWithError("no AVX2/FMA on this machine");
+  return false;
+}
+
+// The slots kept full: a freed slot takes the next number at once; a search that ends with 0
+// (budget spent, or only n met) falls back to find_factor, as the caller does. Argument: the
+// step budget per number, as a power of 2; advance(64) per call.
+void rest_split_lanes(benchmark::State& state, bool vectors) {
+  const auto& set = composite_rest_set();
+  const uint64_t budget = 1ULL << state.range(0);
+  RhoLanes lanes(vectors);
+  if (!kernel_available(state, lanes, vectors)) return;
+  size_t zeros = 0;
+  for (auto _ : state) {
+    size_t next = 0;
+    zeros = 0;
+    uint64_t owner[rho_lane_slots];
+    while (next < set.size() || lanes.busy_count() > 0) {
+      for (int s = 0; s < rho_lane_slots && next < set.size(); ++s) {
+        if (lanes.busy(s)) continue;
+        owner[s] = set[next];
+        lanes.start(s, set[next++], budget);
+      }
+      uint32_t ended = lanes.advance(64);
+      while (ended != 0) {
+        const int s = __builtin_ctz(ended);
+        ended &= ended - 1;
+        uint64_t d = lanes.result(s);
+        if (d == 0) {
+          ++zeros;
+          d = find_factor(owner[s]);
+        }
+        benchmark::DoNotOptimize(d);
+      }
+    }
+  }
+  per_number(state, set.size());
+  state.counters["zero_fraction"] = static_cast<double>(zeros) / static_cast<double>(set.size());
+}
+
+// The cost of one step of one slot: 16 slots kept busy on the rests, advance(128) per
+// iteration (gcds and refills included).
+void lane_steps(benchmark::State& state, bool vectors) {
+  const auto& set = composite_rest_set();
+  RhoLanes lanes(vectors);
+  if (!kernel_available(state, lanes, vectors)) return;
+  size_t next = 0;
+  for (auto _ : state) {
+    for (int s = 0; s < rho_lane_slots; ++s) {
+      if (!lanes.busy(s)) lanes.start(s, set[next++ % set.size()], 1ULL << 40);
+    }
+    benchmark::DoNotOptimize(lanes.advance(128));
+  }
+  state.counters["per_lane_step"] =
+      benchmark::Counter(128.0 * rho_lane_slots, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_lane_steps_vectors(benchmark::State& s) { lane_steps(s, true); }
+void BM_lane_steps_scalar(benchmark::State& s) { lane_steps(s, false); }
+
+void BM_rest_split_lanes_vectors(benchmark::State& s) { rest_split_lanes(s, true); }
+void BM_rest_split_lanes_scalar(benchmark::State& s) { rest_split_lanes(s, false); }
+
 }  // namespace
 
 BENCHMARK(BM_sigma_even16_plain);
@@ -130,3 +232,8 @@ BENCHMARK(BM_prime_prime16_plain);
 BENCHMARK(BM_prime_prime16_fast);
 BENCHMARK(BM_trial_division_remainder);
 BENCHMARK(BM_trial_division_inverse);
+BENCHMARK(BM_rest_split_find_factor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_rest_split_lanes_vectors)->Unit(benchmark::kMillisecond)->Arg(12)->Arg(16)->Arg(22);
+BENCHMARK(BM_rest_split_lanes_scalar)->Unit(benchmark::kMillisecond)->Arg(12)->Arg(16)->Arg(22);
+BENCHMARK(BM_lane_steps_vectors);
+BENCHMARK(BM_lane_steps_scalar);
