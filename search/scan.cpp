@@ -24,23 +24,6 @@ constexpr int32_t trial_prime_count = 200;           // 2 ... 1223
 constexpr int32_t scan_step_limit = 1024;  // terms after t compared with n
 constexpr int32_t progress_interval = 100;
 
-#ifdef VALDRIN_STATS
-constexpr bool counting = true;
-#else
-constexpr bool counting = false;
-#endif
-
-// Adds k to one counter of stats; compiled away unless the statistics build is selected.
-inline void count(ScanStats* stats, uint64_t ScanStats::*field, uint64_t k) {
-  if constexpr (counting) {
-    if (stats != nullptr) stats->*field += k;
-  } else {
-    (void)stats;
-    (void)field;
-    (void)k;
-  }
-}
-
 // Removes every factor p from v (p divides v on entry); power becomes p^e, the result is
 // 1 + p + ... + p^e.
 inline uint64_t remove_prime_power(uint64_t& v, uint64_t p, uint64_t& power) {
@@ -80,20 +63,20 @@ uint64_t aliquot_of_t(uint64_t t, ScanStats* stats) {
   if (use_plain_path) {
     const uint64_t sigma_t = sigma_unless_abundant(t);
     if (sigma_t == 0) return 0;
-    count(stats, &ScanStats::t_factored, 1);
+    count_scan(stats, &ScanStats::t_factored, 1);
     return sigma_t - t;
   }
   uint64_t sigma_t = 0;
   const SigmaExit exit = sigma_fast_bounded(t, 2 * t, true, sigma_cofactor, &sigma_t);
   if (exit == SigmaExit::abundant_part) return 0;
-  count(stats, &ScanStats::t_factored, 1);
+  count_scan(stats, &ScanStats::t_factored, 1);
   return exit == SigmaExit::at_least_limit ? t : sigma_t - t;
 }
 
 // A pair that passed the fast reject: t must not be abundant, s(t) must lie in (10^10, t), and
 // then the sequence is followed.
 void examine_candidate(uint64_t n, uint64_t t, RangeOutput& out, ScanStats* stats) {
-  count(stats, &ScanStats::pairs_fast_pass, 1);
+  count_scan(stats, &ScanStats::pairs_fast_pass, 1);
   const uint64_t st = aliquot_of_t(t, stats);
   if (st == 0 || st >= t || st <= term_floor) return;
   follow_sequence(n, t, st, scan_step_limit, out, stats);
@@ -147,7 +130,7 @@ FollowEnd follow_sequence(uint64_t n, uint64_t t, uint64_t x2, int32_t step_limi
     if (u == checkpoint) return FollowEnd::cycle_avoiding_n;
     const uint64_t next = next_term(u, t);
     ++l;
-    count(stats, &ScanStats::steps_followed, 1);
+    count_scan(stats, &ScanStats::steps_followed, 1);
     if (next >= t) return FollowEnd::term_at_least_t;
     two_before = before;
     before = u;
@@ -191,7 +174,7 @@ void scan_window(const Window& w, RangeOutput& out, ScanStats* stats) {
       while (bottom > 0 && iq_values[bottom - 1] > floor_iq) --bottom;
     }
     const uint64_t sigma_q = w.window_sigma[i];
-    count(stats, &ScanStats::pairs_examined, static_cast<uint64_t>(top + 1));
+    count_scan(stats, &ScanStats::pairs_examined, static_cast<uint64_t>(top + 1));
     if (use_plain_path) {
       for (int64_t j = 0; j <= top; ++j) {
         const uint64_t n = iq_values[j] * q;

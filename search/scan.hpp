@@ -13,6 +13,18 @@ struct ScanStats {
   uint64_t steps_followed = 0;    // sequence terms computed while following
 };
 
+// Adds k to one counter of stats (which may be null); compiled away unless the statistics build
+// (VALDRIN_STATS) is selected. A binary holds the search of one kind only.
+inline void count_scan(ScanStats* stats, uint64_t ScanStats::*field, uint64_t k = 1) {
+#ifdef VALDRIN_STATS
+  if (stats != nullptr) stats->*field += k;
+#else
+  (void)stats;
+  (void)field;
+  (void)k;
+#endif
+}
+
 // sigma(x) for x >= 2: trial division by the first 200 primes, then sigma_cofactor (the fast
 // path: sigma_fast with sigma_cofactor for the rough rest).
 uint64_t sigma_scan(uint64_t x);

@@ -26,12 +26,6 @@ constexpr int advance_steps = 64;
 // Rough rests have at most 6 prime factors (1229^7 > 2^63), so at most 6 parts are pending.
 constexpr int max_parts = 8;
 
-#ifdef VALDRIN_STATS
-constexpr bool counting = true;
-#else
-constexpr bool counting = false;
-#endif
-
 enum class LaneState : uint8_t { free, testing, queued, splitting };
 enum class Outcome : uint8_t { pending, nothing, cycle, too_long };
 
@@ -88,14 +82,6 @@ struct SequenceLanes::Impl {
   Impl(RangeOutput& o, ScanStats* s, int32_t limit)
       : out(o), stats(s), step_limit(limit), table_first(rough_numbers[0]), table_last(rough_numbers[rough_table_size - 1]) {
     for (int i = lane_count - 1; i >= 0; --i) free_lanes.push_back(i);
-  }
-
-  void count(uint64_t ScanStats::*field) {
-    if constexpr (counting) {
-      if (stats != nullptr) ++(stats->*field);
-    } else {
-      (void)field;
-    }
   }
 
   // The pair of lane i has ended: its outcome is recorded, the lane freed, and the lines of every
@@ -160,51 +146,40 @@ struct SequenceLanes::Impl {
     run(i);
   }
 
+  // Takes the last sixteen lanes of waiting (fewer only when force is set and fewer wait), runs
+  // test on their parts, and sorts the lanes by the answers into pass and fail. False when no
+  // batch was taken.
+  template <class Test>
+  bool run_batch(std::vector<int>& waiting, bool force, Test test, std::vector<int>& pass, std::vector<int>& fail) {
+    if (waiting.size() < static_cast<size_t>(prime_lanes_batch) && !(force && !waiting.empty())) return false;
+    uint64_t n[prime_lanes_batch];
+    bool passes[prime_lanes_batch];
+    const int count = static_cast<int>(std::min<size_t>(prime_lanes_batch, waiting.size()));
+    const size_t from = waiting.size() - static_cast<size_t>(count);
+    for (int k = 0; k < count; ++k) n[k] = lanes[waiting[from + k]].splitting;
+    test(n, count, passes);
+    for (int k = 0; k < count; ++k) (passes[k] ? pass : fail).push_back(waiting[from + k]);
+    waiting.resize(from);
+    return true;
+  }
+
   // The primality tests of the waiting lanes, sixteen at a time: the base-2 strong test, then the
   // Lucas half of the Baillie-PSW test for those that pass (is_prime_fast's two halves). A prime
   // part contributes p + 1 and its lane runs on; a composite one waits for its factor search.
-  // Runs the waiting base-2 tests and Lucas tests in batches of sixteen; the rest of a batch
-  // waits for more lanes unless force is set.
+  // The rest of a batch waits for more lanes unless force is set.
   void run_tests(bool force) {
-    uint64_t n[prime_lanes_batch];
-    bool passes[prime_lanes_batch];
     for (;;) {
-      if (tests.size() >= static_cast<size_t>(prime_lanes_batch) || (force && !tests.empty())) {
-        const int count = static_cast<int>(std::min<size_t>(prime_lanes_batch, tests.size()));
-        const size_t from = tests.size() - static_cast<size_t>(count);
-        for (int k = 0; k < count; ++k) n[k] = lanes[tests[from + k]].splitting;
-        strong_test_base2_lanes(n, count, passes);
-        for (int k = 0; k < count; ++k) {
-          const int i = tests[from + k];
-          if (passes[k]) {
-            lucas.push_back(i);
-          } else {
-            composite.push_back(i);
-          }
-        }
-        tests.resize(from);
-      } else if (lucas.size() >= static_cast<size_t>(prime_lanes_batch) || (force && !lucas.empty())) {
-        const int count = static_cast<int>(std::min<size_t>(prime_lanes_batch, lucas.size()));
-        const size_t from = lucas.size() - static_cast<size_t>(count);
-        for (int k = 0; k < count; ++k) n[k] = lanes[lucas[from + k]].splitting;
-        strong_lucas_test_lanes(n, count, passes);
-        for (int k = 0; k < count; ++k) {
-          const int i = lucas[from + k];
-          if (passes[k]) {
-            lanes[i].d *= n[k] + 1;
-            ready.push_back(i);
-          } else {
-            composite.push_back(i);
-          }
-        }
-        lucas.resize(from);
-      } else {
+      if (!run_batch(tests, force, strong_test_base2_lanes, lucas, composite) &&
+          !run_batch(lucas, force, strong_lucas_test_lanes, ready, composite)) {
         return;
       }
       // The lanes run on only now: running may add to the waiting tests.
       for (const int i : composite) queue_split(i);
       composite.clear();
-      for (const int i : ready) run(i);
+      for (const int i : ready) {
+        lanes[i].d *= lanes[i].splitting + 1;
+        run(i);
+      }
       ready.clear();
     }
   }
@@ -256,7 +231,7 @@ struct SequenceLanes::Impl {
     }
     if (begin_sigma(a, a.u, a.t + a.u, false) == SigmaExit::at_least_limit) {
       ++a.l;
-      count(&ScanStats::steps_followed);
+      count_scan(stats, &ScanStats::steps_followed);
       finish(i, Outcome::nothing);  // the next term is >= t
       return false;
     }
@@ -284,7 +259,7 @@ struct SequenceLanes::Impl {
     }
     const uint64_t next = a.d - a.u;
     ++a.l;
-    count(&ScanStats::steps_followed);
+    count_scan(stats, &ScanStats::steps_followed);
     if (next >= a.t) {
       finish(i, Outcome::nothing);
       return false;
@@ -318,13 +293,13 @@ struct SequenceLanes::Impl {
     a.t = t;
     a.on_t = true;
     pending.push_back({n, Outcome::pending});
-    count(&ScanStats::pairs_fast_pass);
+    count_scan(stats, &ScanStats::pairs_fast_pass);
     const SigmaExit exit = begin_sigma(a, t, 2 * t, true);
     if (exit == SigmaExit::abundant_part) {
       finish(i, Outcome::nothing);
       return;
     }
-    count(&ScanStats::t_factored);
+    count_scan(stats, &ScanStats::t_factored);
     if (exit == SigmaExit::at_least_limit) {
       finish(i, Outcome::nothing);  // s(t) >= t
       return;
