@@ -4,6 +4,8 @@
 // 256-bit vector (AVX2 and FMA, chosen at run time), one in scalar Montgomery arithmetic.
 #include "arith/rho_lanes.hpp"
 
+#include "arith/double_modular.hpp"
+
 #include <cassert>
 
 #include "arith/fast_factor.hpp"
@@ -202,7 +204,7 @@ void VectorLanes::run(uint64_t) {}  // never chosen: rho_lanes_vectors_supported
 
 bool rho_lanes_vectors_supported() {
 #if VALDRIN_RHO_VECTORS
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return cpu_has_avx2_fma();
 #else
   return false;
 #endif
