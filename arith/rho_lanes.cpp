@@ -22,11 +22,12 @@ namespace {
 
 // Each walk is x_0 = 2, x_(i+1) = x_i^2 + 1 mod n, in Brent's form without the skipped first
 // half: at the start of a stage the anchor x takes the current value and every step of the
-// stage multiplies x - y into the product. The first stage has 64 steps, each further one twice
-// as many; a gcd of the product with n ends every stage, and every 128 steps within the longer
-// ones. A gcd costs about as much as 60 steps of one slot.
-constexpr uint64_t first_stage = 64;
-constexpr uint64_t gcd_interval = 128;
+// stage multiplies x - y into the product. The gcds of the product with n fall on one clock for
+// all slots, every rho_lanes_batch steps of the RhoLanes, so that every block of the kernel runs
+// a whole batch and the gcds of all busy slots run together. A slot started between two gcd
+// points has a first stage up to the next one; the further stages have rho_lanes_batch steps,
+// then twice as many each, and end at gcd points too. A gcd costs about as much as 60 steps of
+// one slot.
 
 // The modulus of an idle lane: its walk runs along and is never looked at.
 constexpr uint64_t idle_modulus = 1229ULL * 1231;
@@ -151,6 +152,8 @@ struct alignas(32) VectorLanes {
   uint64_t anchor_value(int s) const { return x[s] == n[s] ? 0 : static_cast<uint64_t>(x[s]); }
 
   void run(uint64_t steps);
+  // g[s] = gcd(product(s), n[s]) for all sixteen lanes.
+  void gcds(uint64_t* g) const;
 };
 
 #if VALDRIN_RHO_VECTORS
@@ -194,9 +197,61 @@ __attribute__((target("avx2,fma"))) void run_vectors(VectorLanes& s, uint64_t st
 
 void VectorLanes::run(uint64_t steps) { run_vectors(*this, steps); }
 
+// An integer 0 <= v < 2^52 held in a double, as a 64-bit integer: the bits of v + 2^52 less those
+// of 2^52 (the sum is exact, and its mantissa is v).
+VALDRIN_AVX2_INLINE __m256i to_int(__m256d v) {
+  const __m256d magic = _mm256_set1_pd(4503599627370496.0);  // 2^52
+  return _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(v, magic)), _mm256_castpd_si256(magic));
+}
+
+// v with its trailing zero bits removed, for 0 < v < 2^52; 0 for v = 0. The lowest set bit 2^k
+// is exact as a double (2^52 + 2^k less 2^52), whose exponent field is 1023 + k; for v = 0 the
+// field is 0 and the shift by 2^64 - 1023 gives 0.
+VALDRIN_AVX2_INLINE __m256i strip_twos(__m256i v) {
+  const __m256i low = _mm256_and_si256(v, _mm256_sub_epi64(_mm256_setzero_si256(), v));
+  const __m256i magic = _mm256_set1_epi64x(0x4330000000000000LL);  // the bits of 2^52
+  const __m256d low_d = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(low, magic)), _mm256_castsi256_pd(magic));
+  const __m256i k = _mm256_sub_epi64(_mm256_srli_epi64(_mm256_castpd_si256(low_d), 52), _mm256_set1_epi64x(1023));
+  return _mm256_srlv_epi64(v, k);
+}
+
+// The binary gcd of gcd4 on sixteen pairs in four vectors: per round the smaller of a and b
+// stays in a, the difference without its factors of 2 goes to b; a finished pair (a = b, so
+// d = 0) keeps b = a. All values stay below 2^50, so the signed 64-bit comparison is exact.
+__attribute__((target("avx2,fma"))) void gcds_vectors(const VectorLanes& s, uint64_t* g) {
+  constexpr int vecs = rho_lane_slots / 4;
+  const __m256d abs_mask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i a[vecs], b[vecs];
+  for (int v = 0; v < vecs; ++v) {
+    b[v] = to_int(_mm256_load_pd(s.n + 4 * v));
+    const __m256i p = to_int(_mm256_and_pd(_mm256_load_pd(s.acc + 4 * v), abs_mask));
+    const __m256i p_odd = strip_twos(p);
+    a[v] = _mm256_blendv_epi8(p_odd, b[v], _mm256_cmpeq_epi64(p, zero));  // gcd(0, n) = n
+  }
+  for (;;) {
+    __m256i running = zero;
+#pragma GCC unroll 4
+    for (int v = 0; v < vecs; ++v) {
+      const __m256i gt = _mm256_cmpgt_epi64(a[v], b[v]);
+      const __m256i lo = _mm256_blendv_epi8(a[v], b[v], gt);
+      const __m256i d = _mm256_sub_epi64(_mm256_blendv_epi8(b[v], a[v], gt), lo);
+      const __m256i done = _mm256_cmpeq_epi64(d, zero);
+      a[v] = lo;
+      b[v] = _mm256_add_epi64(strip_twos(d), _mm256_and_si256(lo, done));
+      running = _mm256_or_si256(running, d);
+    }
+    if (_mm256_testz_si256(running, running)) break;
+  }
+  for (int v = 0; v < vecs; ++v) _mm256_storeu_si256(reinterpret_cast<__m256i*>(g + 4 * v), a[v]);
+}
+
+void VectorLanes::gcds(uint64_t* g) const { gcds_vectors(*this, g); }
+
 #else
 
 void VectorLanes::run(uint64_t) {}  // never chosen: rho_lanes_vectors_supported() is false
+void VectorLanes::gcds(uint64_t*) const {}
 
 #endif
 
@@ -215,18 +270,18 @@ struct RhoLanes::Impl {
     uint64_t n = 0;
     uint64_t budget = 0;
     uint64_t result = 0;
-    uint64_t stage = 0;     // length of the current stage
-    uint64_t pos = 0;       // steps taken in it
-    uint64_t interval = 0;  // steps from one gcd to the next in this stage
-    uint64_t since = 0;     // steps since the last gcd
-    uint64_t total = 0;     // steps since start()
-    uint64_t x_saved = 0;   // anchor and walk value (ordinary, mod n) at the last gcd
+    uint64_t started = 0;      // the clock at start()
+    uint64_t batch_start = 0;  // the clock at the last gcd (or at start())
+    uint64_t stage_end = 0;    // the clock at which the anchor next takes the walk value
+    uint64_t next_stage = 0;   // the length of the stage after that
+    uint64_t x_saved = 0;      // anchor and walk value (ordinary, mod n) at the last gcd
     uint64_t y_saved = 0;
     bool busy = false;
   };
 
   bool vectors = false;
   int busy_count = 0;
+  uint64_t clock = 0;  // steps taken by the busy slots since construction
   Slot slots[rho_lane_slots];
   VectorLanes vec;
   MontLanes mont;
@@ -264,40 +319,57 @@ struct RhoLanes::Impl {
     load(s, idle_modulus);
   }
 
-  // The product of the last batch is 0 mod n: walk the batch again from the saved values, one gcd
-  // a step, in plain arithmetic (the same for both kernels).
-  static uint64_t replay(const Slot& sl) {
+  // The product of the last batch is 0 mod n: walk the batch again from the saved values in plain
+  // arithmetic (the same for both kernels), a gcd per 16 steps, and one a step in the 16 steps
+  // whose product is 0 mod n. Result: a proper divisor, or 0 when one step meets n itself.
+  static uint64_t replay(const Slot& sl, uint64_t steps) {
+    constexpr uint64_t chunk = 16;
+    const uint64_t n = sl.n;
     uint64_t y = sl.y_saved;
-    for (uint64_t i = 0; i < sl.since; ++i) {
-      y = plain_step(y, sl.n);
-      const uint64_t g = gcd_binary(plain_diff(sl.x_saved, y, sl.n), sl.n);
-      if (g != 1) return g < sl.n ? g : 0;
+    for (uint64_t done = 0; done < steps; done += chunk) {
+      const uint64_t len = steps - done < chunk ? steps - done : chunk;
+      const uint64_t y_chunk = y;
+      uint64_t p = 1;
+      for (uint64_t i = 0; i < len; ++i) {
+        y = plain_step(y, n);
+        p = static_cast<uint64_t>(static_cast<unsigned __int128>(p) * plain_diff(sl.x_saved, y, n) % n);
+      }
+      const uint64_t g = gcd_binary(p, n);
+      if (g == 1) continue;
+      if (g < n) return g;
+      y = y_chunk;
+      for (uint64_t i = 0; i < len; ++i) {
+        y = plain_step(y, n);
+        const uint64_t gi = gcd_binary(plain_diff(sl.x_saved, y, n), n);
+        if (gi != 1) return gi < n ? gi : 0;
+      }
+      return 0;  // not reached: some step of the chunk shares a factor with n
     }
     return 0;  // not reached: some step of the batch shares a factor with n
   }
 
-  // The end of a batch, with g the gcd of the product with n: either the end of the search or the next batch.
+  // The end of a batch at a gcd point of the clock, with g the gcd of the product with n: either
+  // the end of the search or the next batch.
   void batch_end(int s, uint64_t g) {
     Slot& sl = slots[s];
     if (g == sl.n) {
-      finish(s, replay(sl));
+      finish(s, replay(sl, clock - sl.batch_start));
       return;
     }
     if (g != 1) {
       finish(s, g);
       return;
     }
-    if (sl.total >= sl.budget) {
+    if (clock - sl.started >= sl.budget) {
       finish(s, 0);
       return;
     }
-    if (sl.pos == sl.stage) {
+    if (clock == sl.stage_end) {
       anchor(s);
-      sl.stage *= 2;
-      sl.pos = 0;
-      sl.interval = sl.stage < gcd_interval ? sl.stage : gcd_interval;
+      sl.stage_end = clock + sl.next_stage;
+      sl.next_stage *= 2;
     }
-    sl.since = 0;
+    sl.batch_start = clock;
     sl.x_saved = anchor_value(s);
     sl.y_saved = value(s);
   }
@@ -317,16 +389,20 @@ bool RhoLanes::busy(int slot) const { return impl_->slots[slot].busy; }
 void RhoLanes::start(int slot, uint64_t n, uint64_t step_budget) {
   assert(slot >= 0 && slot < rho_lane_slots && !busy(slot));
   assert(n % 2 == 1 && n < rho_lanes_limit && n >= 1229ULL * 1229 && step_budget >= 1);
-  Impl::Slot& sl = impl_->slots[slot];
+  Impl& im = *impl_;
+  Impl::Slot& sl = im.slots[slot];
   sl = Impl::Slot{};
   sl.n = n;
   sl.budget = step_budget;
-  sl.stage = first_stage;
-  sl.interval = first_stage < gcd_interval ? first_stage : gcd_interval;
+  sl.started = sl.batch_start = im.clock;
+  // The first stage runs to the next gcd point, however short; the next ones are whole batches,
+  // doubling.
+  sl.stage_end = im.clock - im.clock % rho_lanes_batch + rho_lanes_batch;
+  sl.next_stage = rho_lanes_batch;
   sl.x_saved = sl.y_saved = 2;
   sl.busy = true;
-  impl_->load(slot, n);
-  ++impl_->busy_count;
+  im.load(slot, n);
+  ++im.busy_count;
 }
 
 uint32_t RhoLanes::advance(int steps) {
@@ -334,32 +410,36 @@ uint32_t RhoLanes::advance(int steps) {
   uint32_t ended = 0;
   uint64_t left = steps < 1 ? 1 : static_cast<uint64_t>(steps);
   while (left > 0 && im.busy_count > 0) {
-    // Up to the next gcd of any busy slot: the gcds are at fixed points of each walk, whatever
-    // the other slots do and however the caller splits the steps.
-    uint64_t block = left;
-    for (const Impl::Slot& sl : im.slots) {
-      if (sl.busy && sl.interval - sl.since < block) block = sl.interval - sl.since;
-    }
+    // Up to the next gcd point of the clock, which all busy slots share.
+    const uint64_t to_gcd = rho_lanes_batch - im.clock % rho_lanes_batch;
+    const uint64_t block = left < to_gcd ? left : to_gcd;
     im.run(block);
+    im.clock += block;
     left -= block;
-    // The gcds of the slots at the end of a batch, four at a time (the last group padded).
+    if (block != to_gcd) break;
+    // The gcds of all busy slots: in the vector kernel all sixteen lanes side by side, in the
+    // scalar one four at a time (the last group padded).
     uint64_t a[rho_lane_slots + 3], n[rho_lane_slots + 3];
     int at_end[rho_lane_slots];
     int count = 0;
-    for (int s = 0; s < rho_lane_slots; ++s) {
-      Impl::Slot& sl = im.slots[s];
-      if (!sl.busy) continue;
-      sl.pos += block;
-      sl.since += block;
-      sl.total += block;
-      if (sl.since == sl.interval) {
+    if (im.vectors) {
+      im.vec.gcds(a);
+      for (int s = 0; s < rho_lane_slots; ++s) {
+        if (im.slots[s].busy) {
+          a[count] = a[s];
+          at_end[count++] = s;
+        }
+      }
+    } else {
+      for (int s = 0; s < rho_lane_slots; ++s) {
+        if (!im.slots[s].busy) continue;
         a[count] = im.product(s);
-        n[count] = sl.n;
+        n[count] = im.slots[s].n;
         at_end[count++] = s;
       }
+      for (int i = count; i % 4 != 0; ++i) a[i] = n[i] = 1;
+      for (int i = 0; i < count; i += 4) gcd4(a + i, n + i);
     }
-    for (int i = count; i % 4 != 0; ++i) a[i] = n[i] = 1;
-    for (int i = 0; i < count; i += 4) gcd4(a + i, n + i);
     for (int i = 0; i < count; ++i) {
       const int s = at_end[i];
       im.batch_end(s, a[i]);
@@ -375,6 +455,6 @@ int RhoLanes::busy_count() const { return impl_->busy_count; }
 
 bool RhoLanes::uses_vectors() const { return impl_->vectors; }
 
-uint64_t RhoLanes::walk_steps(int slot) const { return impl_->slots[slot].total; }
+uint64_t RhoLanes::walk_steps(int slot) const { return impl_->clock - impl_->slots[slot].started; }
 
 uint64_t RhoLanes::walk_value(int slot) const { return impl_->value(slot); }

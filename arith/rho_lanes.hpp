@@ -9,6 +9,9 @@
 // Numbers a slot takes: odd composites below 2^50 without a prime factor up to 1223.
 constexpr uint64_t rho_lanes_limit = 1ULL << 50;
 constexpr int rho_lane_slots = 16;
+// Steps from one gcd to the next: the gcds of all slots fall on the multiples of this many steps
+// of the RhoLanes' own count, whenever a slot started.
+constexpr uint64_t rho_lanes_batch = 128;
 
 // The processor runs the vector kernel (AVX2 and FMA).
 bool rho_lanes_vectors_supported();

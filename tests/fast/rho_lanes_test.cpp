@@ -1,7 +1,7 @@
 // The many-slot rho search, with both kernels: its walks against plain 128-bit arithmetic
 // (which proves the double-precision reduction exact up to 2^50), every result a proper divisor
-// of rough composites of every shape, the same results from both kernels and whatever the other
-// slots hold, and the step budget.
+// of rough composites of every shape whatever the other slots hold and however the steps are
+// split, the same results from both kernels under the same calls, and the step budget.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -75,19 +75,19 @@ std::vector<uint64_t> rough_composites(size_t count, uint64_t seed) {
 }
 
 // Every number through the slots the way the scheduler does it: free slots refilled after each
-// call. The step counts per call vary, which must not change any result.
-std::vector<uint64_t> run_all(RhoLanes& lanes, const std::vector<uint64_t>& ns, uint64_t budget) {
+// call, with varying step counts per call (so slots start at every point between two gcds).
+std::vector<uint64_t> run_all(RhoLanes& lanes, const std::vector<uint64_t>& ns, uint64_t budget,
+                              const std::vector<int>& step_counts = {64, 32, 128, 100, 7}) {
   std::vector<uint64_t> results(ns.size(), 0);
   int owner[rho_lane_slots];
   size_t next = 0;
-  const int step_counts[] = {64, 32, 128, 100, 7};
-  for (int call = 0; next < ns.size() || lanes.busy_count() > 0; ++call) {
+  for (size_t call = 0; next < ns.size() || lanes.busy_count() > 0; ++call) {
     for (int s = 0; s < rho_lane_slots && next < ns.size(); ++s) {
       if (lanes.busy(s)) continue;
       owner[s] = static_cast<int>(next);
       lanes.start(s, ns[next++], budget);
     }
-    uint32_t ended = lanes.advance(step_counts[call % 5]);
+    uint32_t ended = lanes.advance(step_counts[call % step_counts.size()]);
     while (ended != 0) {
       const int s = __builtin_ctz(ended);
       ended &= ended - 1;
@@ -115,19 +115,21 @@ INSTANTIATE_TEST_SUITE_P(Kernel, RhoLanesKernels, ::testing::Values(true, false)
                          [](const auto& info) { return info.param ? "vectors" : "scalar"; });
 
 // Walks of numbers whose factors rho does not find in a few thousand steps (so the slots stay
-// busy), with moduli up to just below 2^50: every walk value equals plain 128-bit arithmetic.
+// busy), with moduli up to just below 2^50, the slots started at different points between two
+// gcds: every walk value equals plain 128-bit arithmetic.
 TEST_P(RhoLanesKernels, WalksAgreeWithPlainArithmetic) {
   RhoLanes lanes(GetParam());
   ASSERT_EQ(lanes.uses_vectors(), GetParam());
   std::mt19937_64 rng(3);
   uint64_t ns[rho_lane_slots];
   const uint64_t p25 = prime_below(1ULL << 25);
-  for (int s = 0; s < rho_lane_slots; ++s) {
-    ns[s] = s == 0 ? p25 * p25 : random_prime(rng, 25) * random_prime(rng, 24 + s % 2);
-    lanes.start(s, ns[s], 1ULL << 40);
-  }
+  for (int s = 0; s < rho_lane_slots; ++s) ns[s] = s == 0 ? p25 * p25 : random_prime(rng, 25) * random_prime(rng, 24 + s % 2);
   int checked = 0;
+  int started = 0;
   for (int call = 0; call < 40; ++call) {
+    if (call % 2 == 0 && started < rho_lane_slots) {
+      for (int i = 0; i < 4; ++i, ++started) lanes.start(started, ns[started], 1ULL << 40);
+    }
     lanes.advance(call % 3 == 0 ? 1 : 97);
     for (int s = 0; s < rho_lane_slots; ++s) {
       if (!lanes.busy(s)) continue;
@@ -155,28 +157,47 @@ TEST_P(RhoLanesKernels, ProperDivisorsOfRoughComposites) {
   EXPECT_EQ(lanes.busy_count(), 0);
 }
 
-// A budget of one step ends every slot at its first gcd, after 64 steps, with nothing found on
-// numbers whose least factor is near 2^25.
+// A slot ends with 0 at the first gcd after its budget is spent, less than rho_lanes_batch
+// steps later, wherever between two gcds it started; on numbers whose least factor is near 2^25
+// the walks find nothing that early.
 TEST_P(RhoLanesKernels, BudgetEndsTheSearch) {
-  RhoLanes lanes(GetParam());
-  EXPECT_EQ(lanes.advance(64), 0u);  // nothing busy
+  struct Case {
+    uint64_t offset;  // steps of the RhoLanes before the slots start
+    uint64_t budget;
+  };
+  const Case cases[] = {{0, 1}, {0, rho_lanes_batch}, {1, 1}, {rho_lanes_batch - 1, 1}, {37, 200}, {300, 1000}};
   std::mt19937_64 rng(4);
-  for (int s = 0; s < 4; ++s) lanes.start(s, random_prime(rng, 25) * random_prime(rng, 25), 1);
-  EXPECT_EQ(lanes.busy_count(), 4);
-  EXPECT_EQ(lanes.advance(63), 0u);
-  EXPECT_EQ(lanes.advance(5), 0xfu);
-  for (int s = 0; s < 4; ++s) {
-    EXPECT_FALSE(lanes.busy(s));
-    EXPECT_EQ(lanes.result(s), 0u);
+  for (const Case& c : cases) {
+    RhoLanes lanes(GetParam());
+    EXPECT_EQ(lanes.advance(64), 0u);  // nothing busy
+    // Slot 15 runs the clock to the offset and stays busy.
+    lanes.start(15, random_prime(rng, 25) * random_prime(rng, 25), 1ULL << 40);
+    for (uint64_t i = 0; i < c.offset; ++i) ASSERT_EQ(lanes.advance(1), 0u);
+    for (int s = 0; s < 4; ++s) lanes.start(s, random_prime(rng, 25) * random_prime(rng, 25), c.budget);
+    EXPECT_EQ(lanes.busy_count(), 5);
+    uint64_t steps = 0;
+    uint32_t ended = 0;
+    while (ended == 0 && steps < c.budget + rho_lanes_batch) {
+      ended = lanes.advance(1);
+      ++steps;
+    }
+    EXPECT_EQ(ended, 0xfu) << "offset " << c.offset << " budget " << c.budget;
+    EXPECT_GE(steps, c.budget) << "offset " << c.offset;
+    EXPECT_LT(steps, c.budget + rho_lanes_batch) << "offset " << c.offset;
+    for (int s = 0; s < 4; ++s) {
+      EXPECT_FALSE(lanes.busy(s));
+      EXPECT_EQ(lanes.result(s), 0u);
+    }
+    EXPECT_EQ(lanes.busy_count(), 1);
   }
-  EXPECT_EQ(lanes.busy_count(), 0);
 }
 
 }  // namespace
 
-// Both kernels give the same result for every number, and a number gives the same result alone
-// in a slot, with its slot among 15 busy ones, and with other step counts per call.
-TEST(RhoLanes, ResultsDependOnlyOnTheNumber) {
+// The two kernels run the same walks with the gcds at the same steps: under the same calls they
+// give the same result for every number. Under other calls (a number alone in its slot, other
+// step counts per call) the results may differ but are still proper divisors, rarely 0.
+TEST(RhoLanes, KernelsAgreeAndEveryScheduleGivesDivisors) {
   const std::vector<uint64_t> ns = rough_composites(scaled(1500), 2);
   std::vector<bool> kernels{false};
   if (rho_lanes_vectors_supported()) kernels.push_back(true);
@@ -189,12 +210,20 @@ TEST(RhoLanes, ResultsDependOnlyOnTheNumber) {
     ASSERT_EQ(full[0], full[1]);
   }
   for (bool k : kernels) {
+    RhoLanes other(k);
+    const std::vector<uint64_t> results = run_all(other, ns, 1ULL << 22, {1, 255, 3, 64, 129});
+    size_t zeros = 0;
+    for (size_t i = 0; i < ns.size(); ++i) {
+      ASSERT_TRUE(results[i] == 0 || proper_divisor(results[i], ns[i])) << ns[i];
+      zeros += results[i] == 0;
+    }
+    EXPECT_LE(zeros * 200, ns.size());
     RhoLanes lanes(k);
     for (size_t i = 0; i < ns.size(); i += 37) {
-      lanes.start(static_cast<int>(i % rho_lane_slots), ns[i], 1ULL << 22);
+      const int slot = static_cast<int>(i % rho_lane_slots);
+      lanes.start(slot, ns[i], 1ULL << 22);
       while (lanes.busy_count() > 0) lanes.advance(1 + static_cast<int>(i % 128));
-      const uint64_t alone = lanes.result(static_cast<int>(i % rho_lane_slots));
-      ASSERT_EQ(alone, full[0][i]) << ns[i];
+      const uint64_t alone = lanes.result(slot);
       ASSERT_TRUE(alone == 0 || proper_divisor(alone, ns[i])) << ns[i];
     }
   }
