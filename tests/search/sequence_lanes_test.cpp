@@ -13,6 +13,7 @@
 #include "arith/path_select.hpp"
 #include "search/scan.hpp"
 #include "search/sequence_lanes.hpp"
+#include "search/window.hpp"
 #include "search_support.hpp"
 
 namespace {
@@ -95,6 +96,40 @@ TEST_F(Lanes, LongPairsLinesPrecedeLaterQuickCycles) {
   ASSERT_GE(got.lines.size(), 2u);
   EXPECT_EQ(got.lines[0], (std::pair<Stream, std::string>{Stream::console, long_line}));
   EXPECT_EQ(got.cycles, 2);
+}
+
+// The first tenth of a real window with two iq just below abundance (the pairs that pass are
+// those whose q makes n abundant): the scan's lines, and in the statistics build its counters, on
+// the plain path, the serial fast path and the lanes.
+TEST_F(Lanes, RealWindowSameLinesOnEveryPath) {
+  set_iq_list({{128, 255}, {512, 1023}});
+  auto w = rejected_window();
+  sieve_window(*w, range_start(1000000));
+  for (int32_t i = 100000; i < window_size; ++i) w->window_rest[i] = 0;  // the first tenth only
+  const auto scan_with = [&](bool plain, bool lanes) {
+    use_plain_path = plain;
+    follow_in_lanes = lanes;
+    RangeOutput out;
+    ScanStats stats;
+    scan_window(*w, out, &stats);
+    use_plain_path = false;
+    follow_in_lanes = true;
+    return std::make_pair(out, stats);
+  };
+  const auto [plain, plain_stats] = scan_with(true, false);
+  const auto [serial, serial_stats] = scan_with(false, false);
+  const auto [lanes, lanes_stats] = scan_with(false, true);
+  EXPECT_EQ(serial.lines, plain.lines);
+  EXPECT_EQ(lanes.lines, plain.lines);
+  EXPECT_EQ(lanes.cycles, plain.cycles);
+#ifdef VALDRIN_STATS
+  EXPECT_GT(plain_stats.steps_followed, 1000u);
+  for (const ScanStats* s : {&serial_stats, &lanes_stats}) {
+    EXPECT_EQ(s->pairs_fast_pass, plain_stats.pairs_fast_pass);
+    EXPECT_EQ(s->t_factored, plain_stats.t_factored);
+    EXPECT_EQ(s->steps_followed, plain_stats.steps_followed);
+  }
+#endif
 }
 
 TEST_F(Lanes, NothingAddedWritesNothing) {
