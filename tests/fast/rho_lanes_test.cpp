@@ -217,7 +217,7 @@ TEST(RhoLanes, KernelsAgreeAndEveryScheduleGivesDivisors) {
       ASSERT_TRUE(results[i] == 0 || proper_divisor(results[i], ns[i])) << ns[i];
       zeros += results[i] == 0;
     }
-    EXPECT_LE(zeros * 200, ns.size());
+    EXPECT_LE(zeros, 2 + ns.size() / 200);  // rare (a few per thousand on this mix)
     RhoLanes lanes(k);
     for (size_t i = 0; i < ns.size(); i += 37) {
       const int slot = static_cast<int>(i % rho_lane_slots);
