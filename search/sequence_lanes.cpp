@@ -152,7 +152,7 @@ struct SequenceLanes::Impl {
   template <class Test>
   bool run_batch(std::vector<int>& waiting, bool force, Test test, std::vector<int>& pass, std::vector<int>& fail) {
     if (waiting.size() < static_cast<size_t>(prime_lanes_batch) && !(force && !waiting.empty())) return false;
-    uint64_t n[prime_lanes_batch];
+    uint64_t n[prime_lanes_batch] = {};
     bool passes[prime_lanes_batch];
     const int count = static_cast<int>(std::min<size_t>(prime_lanes_batch, waiting.size()));
     const size_t from = waiting.size() - static_cast<size_t>(count);
