@@ -18,7 +18,7 @@ int jacobi(int64_t a, uint64_t n) {
     x = static_cast<uint64_t>(a);
   }
   uint64_t y = n;
-  x %= y;
+  if (x >= y) x %= y;  // |a| is small: usually no division
   while (x != 0) {
     const int twos = __builtin_ctzll(x);
     x >>= twos;

@@ -35,6 +35,18 @@ uint64_t rho_budget(uint64_t n) {
   return bits <= 44 ? (uint64_t{1} << 20) : (uint64_t{1} << 13);
 }
 
+// 1229^2: a divisor of a rough number below it is 1 or a prime.
+constexpr uint64_t rough_prime_bound = 1229ULL * 1229ULL;
+
+// gcd(f, g) = 1 for the parts f, g > 1 of a rough number. A part below 1229^2 is a prime, and a
+// prime is coprime to the other part unless it divides it: one division instead of a gcd, for the
+// common split where the walk found the smaller prime.
+bool coprime_parts(uint64_t f, uint64_t g) {
+  if (f < rough_prime_bound) return g % f != 0;
+  if (g < rough_prime_bound) return f % g != 0;
+  return gcd_binary(f, g) == 1;
+}
+
 struct Lane {
   LaneState state = LaneState::free;
   bool on_t = false;      // computing sigma(t) rather than a term's
@@ -70,7 +82,9 @@ struct SequenceLanes::Impl {
   std::vector<int> tests;     // lanes waiting for the base-2 strong test of their part
   std::vector<int> lucas;     // lanes whose part passed the base-2 test, waiting for the Lucas test
   std::vector<int> composite, ready;  // lanes of the last batch, to go on
-  std::vector<int> index_wait, entry_wait;  // lanes waiting for a table lookup's bucket, entries
+  // Lanes waiting for a table lookup: bucket slot fetched since the last round, a round before,
+  // entries fetched.
+  std::vector<int> index_wait, index_aged, entry_wait;
   std::vector<int> lookups;
   int slot_lane[rho_lane_slots] = {};
   RhoLanes rho;
@@ -112,8 +126,8 @@ struct SequenceLanes::Impl {
           a.d *= sigma_cofactor(r);
           continue;
         }
-        // A table lookup: its bucket slot is fetched now, its entries at the next pump, and it is
-        // read at the one after, while other lanes work.
+        // A table lookup: its bucket slot is fetched now, its entries two rounds later, and it is
+        // read at the round after that, while other lanes work.
         __builtin_prefetch(&rough_index[r >> rough_index_shift]);
         a.splitting = r;
         index_wait.push_back(i);
@@ -188,7 +202,7 @@ struct SequenceLanes::Impl {
   // repeated prime factor makes r go to the complete factorisation.
   void split(Lane& a, uint64_t r, uint64_t f) {
     const uint64_t g = r / f;
-    if (gcd_binary(f, g) != 1) {
+    if (!coprime_parts(f, g)) {
       a.d *= sigma_rough_fast(r, sigma_cofactor);
       return;
     }
@@ -309,12 +323,13 @@ struct SequenceLanes::Impl {
 
   // Gives the queued parts free slots, advances the rho slots once, and runs the lanes whose
   // search ended.
-  // The table lookups: those whose entries were fetched are answered and their lanes run on;
-  // those whose bucket slot was fetched have their entries fetched.
+  // The table lookups: those whose entries were fetched at the last round are answered and their
+  // lanes run on; those whose bucket slot was fetched a round before that have their entries
+  // fetched; those whose slot was fetched since the last round wait one more round.
   void run_lookups() {
     lookups.swap(entry_wait);
     entry_wait.clear();
-    for (const int i : index_wait) {
+    for (const int i : index_aged) {
       const uint32_t r = static_cast<uint32_t>(lanes[i].splitting);
       const uint32_t b = r >> rough_index_shift;
       const uint32_t at = rough_index[b];
@@ -327,6 +342,7 @@ struct SequenceLanes::Impl {
       }
       entry_wait.push_back(i);
     }
+    index_aged.swap(index_wait);
     index_wait.clear();
     for (const int i : lookups) {
       Lane& a = lanes[i];
@@ -338,7 +354,8 @@ struct SequenceLanes::Impl {
 
   void pump() {
     run_lookups();
-    run_tests(rho.busy_count() == 0 && queue.empty() && index_wait.empty() && entry_wait.empty());
+    run_tests(rho.busy_count() == 0 && queue.empty() && index_wait.empty() && index_aged.empty() &&
+              entry_wait.empty());
     for (int s = 0; s < rho_lane_slots && !queue.empty(); ++s) {
       if (rho.busy(s)) continue;
       const int i = queue.front();

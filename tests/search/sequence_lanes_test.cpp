@@ -29,21 +29,22 @@ constexpr uint64_t term_floor = 10000000000ULL;
 using Lines = std::vector<std::pair<Stream, std::string>>;
 using Pairs = std::vector<std::pair<uint64_t, uint64_t>>;
 
-// The lines of the pairs followed one after the other on the plain path.
-RangeOutput plain_following(const Pairs& pairs, int32_t step_limit) {
+// The lines of the pairs followed one after the other on the plain path; stats (if given) counts
+// the terms computed.
+RangeOutput plain_following(const Pairs& pairs, int32_t step_limit, ScanStats* stats = nullptr) {
   use_plain_path = true;
   RangeOutput out;
   for (const auto& [n, t] : pairs) {
     const uint64_t st = sigma_trial(t) - t;
-    if (st < t && st > term_floor) follow_sequence(n, t, st, step_limit, out);
+    if (st < t && st > term_floor) follow_sequence(n, t, st, step_limit, out, stats);
   }
   use_plain_path = false;
   return out;
 }
 
-RangeOutput lane_following(const Pairs& pairs, int32_t step_limit) {
+RangeOutput lane_following(const Pairs& pairs, int32_t step_limit, ScanStats* stats = nullptr) {
   RangeOutput out;
-  SequenceLanes lanes(out, nullptr, step_limit);
+  SequenceLanes lanes(out, stats, step_limit);
   for (const auto& [n, t] : pairs) lanes.add(n, t);
   lanes.drain();
   return out;
@@ -129,6 +130,31 @@ TEST_F(Lanes, RealWindowSameLinesOnEveryPath) {
     EXPECT_EQ(s->t_factored, plain_stats.t_factored);
     EXPECT_EQ(s->steps_followed, plain_stats.steps_followed);
   }
+#endif
+}
+
+// t = 2 p^2 q with primes p, q above 1223: the rough rest p^2 q needs a split whose parts are not
+// coprime, so a wrong coprimality test gives a wrong s(t) and a different sequence. In the
+// statistics build the number of terms computed shows it even when no line is written.
+TEST_F(Lanes, RestsWithARepeatedPrimeFactor) {
+  std::mt19937_64 gen(7);
+  const auto prime_from = [&](uint64_t lo, uint64_t hi) {
+    uint64_t p = lo + gen() % (hi - lo);
+    while (sigma_trial(p) != p + 1) ++p;
+    return p;
+  };
+  Pairs pairs;
+  while (pairs.size() < 300) {
+    const uint64_t p = prime_from(1229, pairs.size() % 2 == 0 ? 1500 : 30000);
+    const uint64_t q = prime_from(100000000000000ULL / (2 * p * p), 450000000000000ULL / (2 * p * p));
+    const uint64_t t = 2 * p * p * q;
+    if (t > 100000000000000ULL) pairs.emplace_back(plain_n, t);
+  }
+  ScanStats plain_stats, lane_stats;
+  EXPECT_EQ(lane_following(pairs, 1024, &lane_stats).lines, plain_following(pairs, 1024, &plain_stats).lines);
+#ifdef VALDRIN_STATS
+  EXPECT_EQ(lane_stats.steps_followed, plain_stats.steps_followed);
+  EXPECT_GT(plain_stats.steps_followed, 300u);
 #endif
 }
 
