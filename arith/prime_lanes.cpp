@@ -13,16 +13,6 @@ bool vectors_on = cpu_has_avx2_fma();
 
 bool strong_test_one(uint64_t n) { return strong_test_base2(mont_setup(n)); }
 
-// The strong test's end for n - 1 = d 2^s, given x = 2^d mod n.
-bool strong_finish(uint64_t n, uint64_t x, int s) {
-  if (x == 1 || x == n - 1) return true;
-  for (int r = 1; r < s; ++r) {
-    x = static_cast<uint64_t>(static_cast<unsigned __int128>(x) * x % n);
-    if (x == n - 1) return true;
-  }
-  return false;
-}
-
 VALDRIN_AVX2 void strong_test_vectors(const uint64_t* n, int count, bool* passes) {
   constexpr int vectors = prime_lanes_batch / 4;
   alignas(32) uint64_t nn[prime_lanes_batch];
@@ -54,31 +44,31 @@ VALDRIN_AVX2 void strong_test_vectors(const uint64_t* n, int count, bool* passes
       x[k] = _mm256_blendv_pd(sq, dbl, _mm256_castsi256_pd(set));
     }
   }
-  alignas(32) double xs[prime_lanes_batch];
-  for (int k = 0; k < vectors; ++k) _mm256_store_pd(xs + 4 * k, x[k]);
-  for (int i = 0; i < count; ++i) {
-    passes[i] = n[i] < prime_lanes_limit ? strong_finish(n[i], static_cast<uint64_t>(xs[i]), s[i])
-                                         : strong_test_one(n[i]);
+  // The end of the strong test for n - 1 = d 2^s in the vectors too: 2^d = 1 or -1, or one of
+  // the next s - 1 squares is -1 (a lane stops counting once r reaches its s).
+  int max_s = 0;
+  for (int i = 0; i < prime_lanes_batch; ++i) max_s = s[i] > max_s ? s[i] : max_s;
+  const __m256d one_v = _mm256_set1_pd(1.0);
+  __m256d pass[vectors], minus_one[vectors], sv[vectors];
+  for (int k = 0; k < vectors; ++k) {
+    minus_one[k] = _mm256_sub_pd(m[k].n, one_v);
+    pass[k] = _mm256_or_pd(_mm256_cmp_pd(x[k], one_v, _CMP_EQ_OQ), _mm256_cmp_pd(x[k], minus_one[k], _CMP_EQ_OQ));
+    alignas(32) double sd[4];
+    for (int j = 0; j < 4; ++j) sd[j] = s[4 * k + j];
+    sv[k] = _mm256_load_pd(sd);
   }
-}
-
-// (a - b) mod n for a, b < n.
-inline uint64_t sub_mod(uint64_t a, uint64_t b, uint64_t n) { return a >= b ? a - b : a + (n - b); }
-
-inline uint64_t mul_mod(uint64_t a, uint64_t b, uint64_t n) {
-  return static_cast<uint64_t>(static_cast<unsigned __int128>(a) * b % n);
-}
-
-// The strong Lucas test's end for n + 1 = d 2^s, given V_d, V_(d+1) and Q^d (P = 1): as in
-// strong_lucas_test.
-bool lucas_finish(uint64_t n, uint64_t v0, uint64_t v1, uint64_t q0, int s) {
-  if (v0 == 0 || (v1 + v1) % n == v0) return true;  // V_d = 0, or U_d = 0
-  for (int r = 1; r < s; ++r) {
-    v0 = sub_mod(mul_mod(v0, v0, n), (q0 + q0) % n, n);  // V_(2k)
-    if (v0 == 0) return true;
-    q0 = mul_mod(q0, q0, n);
+  for (int r = 1; r < max_s; ++r) {
+    const __m256d rv = _mm256_set1_pd(r);
+    for (int k = 0; k < vectors; ++k) {
+      x[k] = double_mulmod(x[k], x[k], m[k]);
+      const __m256d hit = _mm256_and_pd(_mm256_cmp_pd(x[k], minus_one[k], _CMP_EQ_OQ), _mm256_cmp_pd(rv, sv[k], _CMP_LT_OQ));
+      pass[k] = _mm256_or_pd(pass[k], hit);
+    }
   }
-  return false;
+  for (int k = 0; k < vectors; ++k) {
+    const int bits = _mm256_movemask_pd(pass[k]);
+    for (int j = 0; j < 4 && 4 * k + j < count; ++j) passes[4 * k + j] = (bits >> j) & 1;
+  }
 }
 
 // The V-ladder of the strong Lucas test on four vectors of four numbers below 2^50, each with its
@@ -86,8 +76,8 @@ bool lucas_finish(uint64_t n, uint64_t v0, uint64_t v1, uint64_t q0, int s) {
 // bits leave a lane where it is and every lane runs the same bits. Per bit, with the set bits
 // choosing which of V_k, V_(k+1) is squared: V_(2k+1) = V_k V_(k+1) - Q^k, Q^(2k+1) = Q^k Q^(k+1),
 // and the square V^2 - 2 Q', Q'^2 of the chosen pair.
-VALDRIN_AVX2 void lucas_vectors(const uint64_t* n, const uint64_t* q, const uint64_t* d, uint64_t* out_v0,
-                                uint64_t* out_v1, uint64_t* out_q0) {
+VALDRIN_AVX2 void lucas_vectors(const uint64_t* n, const uint64_t* q, const uint64_t* d, const int* s,
+                                bool* passes) {
   constexpr int vectors = prime_lanes_batch / 4;
   DoubleModuli m[vectors];
   __m256d v0[vectors], v1[vectors], q0[vectors], q1[vectors];
@@ -120,16 +110,31 @@ VALDRIN_AVX2 void lucas_vectors(const uint64_t* n, const uint64_t* q, const uint
       q1[k] = _mm256_blendv_pd(qmid, qsq, set);
     }
   }
+  // The end of the strong Lucas test for n + 1 = d 2^s: V_d = 0, or U_d = 0 (2 V_(d+1) = V_d), or
+  // one of V_(2d), V_(4d), ..., V_(2^(s-1) d) is 0 (a lane stops counting once r reaches its s).
+  int max_s = 0;
+  for (int i = 0; i < prime_lanes_batch; ++i) max_s = s[i] > max_s ? s[i] : max_s;
+  const __m256d zero = _mm256_setzero_pd();
+  __m256d pass[vectors], sv[vectors];
   for (int k = 0; k < vectors; ++k) {
-    alignas(32) double a[4], b[4], c[4];
-    _mm256_store_pd(a, v0[k]);
-    _mm256_store_pd(b, v1[k]);
-    _mm256_store_pd(c, q0[k]);
-    for (int j = 0; j < 4; ++j) {
-      out_v0[4 * k + j] = static_cast<uint64_t>(a[j]);
-      out_v1[4 * k + j] = static_cast<uint64_t>(b[j]);
-      out_q0[4 * k + j] = static_cast<uint64_t>(c[j]);
+    pass[k] = _mm256_or_pd(_mm256_cmp_pd(v0[k], zero, _CMP_EQ_OQ),
+                           _mm256_cmp_pd(double_addmod(v1[k], v1[k], m[k]), v0[k], _CMP_EQ_OQ));
+    alignas(32) double sd[4];
+    for (int j = 0; j < 4; ++j) sd[j] = s[4 * k + j];
+    sv[k] = _mm256_load_pd(sd);
+  }
+  for (int r = 1; r < max_s; ++r) {
+    const __m256d rv = _mm256_set1_pd(r);
+    for (int k = 0; k < vectors; ++k) {
+      v0[k] = double_submod(double_mulmod(v0[k], v0[k], m[k]), double_addmod(q0[k], q0[k], m[k]), m[k]);
+      q0[k] = double_mulmod(q0[k], q0[k], m[k]);
+      const __m256d hit = _mm256_and_pd(_mm256_cmp_pd(v0[k], zero, _CMP_EQ_OQ), _mm256_cmp_pd(rv, sv[k], _CMP_LT_OQ));
+      pass[k] = _mm256_or_pd(pass[k], hit);
     }
+  }
+  for (int k = 0; k < vectors; ++k) {
+    const int bits = _mm256_movemask_pd(pass[k]);
+    for (int j = 0; j < 4; ++j) passes[4 * k + j] = (bits >> j) & 1;
   }
 }
 
@@ -169,10 +174,10 @@ void strong_lucas_test_lanes(const uint64_t* n, int count, bool* passes) {
     d[i] = (n[i] + 1) >> s[i];
     in_vector[i] = true;
   }
-  uint64_t v0[prime_lanes_batch], v1[prime_lanes_batch], q0[prime_lanes_batch];
-  lucas_vectors(nn, q, d, v0, v1, q0);
+  bool vector_passes[prime_lanes_batch];
+  lucas_vectors(nn, q, d, s, vector_passes);
   for (int i = 0; i < count; ++i) {
-    if (in_vector[i]) passes[i] = lucas_finish(nn[i], v0[i], v1[i], q0[i], s[i]);
+    if (in_vector[i]) passes[i] = vector_passes[i];
   }
 }
 
