@@ -13,6 +13,20 @@ bool vectors_on = cpu_has_avx2_fma();
 
 bool strong_test_one(uint64_t n) { return strong_test_base2(mont_setup(n)); }
 
+// The counts s of sixteen lanes as four vectors of doubles; returns the largest.
+VALDRIN_AVX2 int load_counts(const int* s, __m256d* sv) {
+  int max_s = 0;
+  for (int k = 0; k < prime_lanes_batch / 4; ++k) {
+    alignas(32) double sd[4];
+    for (int j = 0; j < 4; ++j) {
+      sd[j] = s[4 * k + j];
+      max_s = s[4 * k + j] > max_s ? s[4 * k + j] : max_s;
+    }
+    sv[k] = _mm256_load_pd(sd);
+  }
+  return max_s;
+}
+
 VALDRIN_AVX2 void strong_test_vectors(const uint64_t* n, int count, bool* passes) {
   constexpr int vectors = prime_lanes_batch / 4;
   alignas(32) uint64_t nn[prime_lanes_batch];
@@ -46,16 +60,12 @@ VALDRIN_AVX2 void strong_test_vectors(const uint64_t* n, int count, bool* passes
   }
   // The end of the strong test for n - 1 = d 2^s in the vectors too: 2^d = 1 or -1, or one of
   // the next s - 1 squares is -1 (a lane stops counting once r reaches its s).
-  int max_s = 0;
-  for (int i = 0; i < prime_lanes_batch; ++i) max_s = s[i] > max_s ? s[i] : max_s;
-  const __m256d one_v = _mm256_set1_pd(1.0);
   __m256d pass[vectors], minus_one[vectors], sv[vectors];
+  const int max_s = load_counts(s, sv);
+  const __m256d one_v = _mm256_set1_pd(1.0);
   for (int k = 0; k < vectors; ++k) {
     minus_one[k] = _mm256_sub_pd(m[k].n, one_v);
     pass[k] = _mm256_or_pd(_mm256_cmp_pd(x[k], one_v, _CMP_EQ_OQ), _mm256_cmp_pd(x[k], minus_one[k], _CMP_EQ_OQ));
-    alignas(32) double sd[4];
-    for (int j = 0; j < 4; ++j) sd[j] = s[4 * k + j];
-    sv[k] = _mm256_load_pd(sd);
   }
   for (int r = 1; r < max_s; ++r) {
     const __m256d rv = _mm256_set1_pd(r);
@@ -112,16 +122,12 @@ VALDRIN_AVX2 void lucas_vectors(const uint64_t* n, const uint64_t* q, const uint
   }
   // The end of the strong Lucas test for n + 1 = d 2^s: V_d = 0, or U_d = 0 (2 V_(d+1) = V_d), or
   // one of V_(2d), V_(4d), ..., V_(2^(s-1) d) is 0 (a lane stops counting once r reaches its s).
-  int max_s = 0;
-  for (int i = 0; i < prime_lanes_batch; ++i) max_s = s[i] > max_s ? s[i] : max_s;
-  const __m256d zero = _mm256_setzero_pd();
   __m256d pass[vectors], sv[vectors];
+  const int max_s = load_counts(s, sv);
+  const __m256d zero = _mm256_setzero_pd();
   for (int k = 0; k < vectors; ++k) {
     pass[k] = _mm256_or_pd(_mm256_cmp_pd(v0[k], zero, _CMP_EQ_OQ),
                            _mm256_cmp_pd(double_addmod(v1[k], v1[k], m[k]), v0[k], _CMP_EQ_OQ));
-    alignas(32) double sd[4];
-    for (int j = 0; j < 4; ++j) sd[j] = s[4 * k + j];
-    sv[k] = _mm256_load_pd(sd);
   }
   for (int r = 1; r < max_s; ++r) {
     const __m256d rv = _mm256_set1_pd(r);
