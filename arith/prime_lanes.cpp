@@ -1,6 +1,7 @@
-// The base-2 strong test on up to sixteen numbers at once: 2^d mod n by left-to-right binary
-// powering in four vectors of four lanes (a doubling instead of a multiplication for each set bit),
-// then the squarings of the strong test one number at a time.
+// The two halves of Baillie-PSW on up to sixteen numbers at once, in four vectors of four lanes:
+// the base-2 strong test (2^d mod n by left-to-right binary powering, a doubling for each set bit,
+// then the test's squarings) and the strong Lucas test (the V-ladder, then its squarings); the
+// one-by-one tests for numbers above the vectors' bound and on processors without them.
 #include "arith/prime_lanes.hpp"
 
 #include "arith/double_modular.hpp"

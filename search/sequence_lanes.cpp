@@ -26,7 +26,6 @@ constexpr int advance_steps = 64;
 // Rough rests have at most 6 prime factors (1229^7 > 2^63), so at most 6 parts are pending.
 constexpr int max_parts = 8;
 
-enum class LaneState : uint8_t { free, testing, queued, splitting };
 enum class Outcome : uint8_t { pending, nothing, cycle, too_long };
 
 // Walk budget of a rho slot: after it the exact factor search of find_factor takes over.
@@ -48,7 +47,6 @@ bool coprime_parts(uint64_t f, uint64_t g) {
 }
 
 struct Lane {
-  LaneState state = LaneState::free;
   bool on_t = false;      // computing sigma(t) rather than a term's
   uint64_t seq = 0;       // the pair's place in scan order
   uint64_t n = 0, t = 0;
@@ -103,7 +101,6 @@ struct SequenceLanes::Impl {
   void finish(int i, Outcome o) {
     Lane& a = lanes[i];
     pending[a.seq - first_seq].outcome = o;
-    a.state = LaneState::free;
     free_lanes.push_back(i);
     --active;
     while (!pending.empty() && pending.front().outcome != Outcome::pending) {
@@ -115,8 +112,9 @@ struct SequenceLanes::Impl {
     }
   }
 
-  // Resolves the pending parts of lane a as far as it can without waiting. False when a part
-  // needs the rho slots (the lane is then queued); true when a.d is the whole divisor sum.
+  // Resolves the pending parts of lane i as far as it can without waiting. False when a part
+  // waits for a table lookup, a primality test or a rho slot (the lane is then on that list);
+  // true when a.d is the whole divisor sum.
   bool resolve(int i) {
     Lane& a = lanes[i];
     while (a.part_count > 0) {
@@ -135,7 +133,6 @@ struct SequenceLanes::Impl {
       }
       a.splitting = r;
       if (r < prime_lanes_limit) {
-        a.state = LaneState::testing;
         tests.push_back(i);
         return false;
       }
@@ -152,7 +149,6 @@ struct SequenceLanes::Impl {
   void queue_split(int i) {
     Lane& a = lanes[i];
     if (a.splitting < rho_lanes_limit) {
-      a.state = LaneState::queued;
       queue.push_back(i);
       return;
     }
@@ -288,7 +284,7 @@ struct SequenceLanes::Impl {
     return next_term_begin(i);
   }
 
-  // Runs lane i until it waits for a rho slot or its pair ends.
+  // Runs lane i until it waits (a lookup, a test, a rho slot) or its pair ends.
   void run(int i) {
     while (resolve(i)) {
       if (!after_sigma(i)) return;
@@ -301,7 +297,6 @@ struct SequenceLanes::Impl {
     free_lanes.pop_back();
     ++active;
     Lane& a = lanes[i];
-    a.state = LaneState::queued;  // not free; corrected by run
     a.seq = next_seq++;
     a.n = n;
     a.t = t;
@@ -321,8 +316,6 @@ struct SequenceLanes::Impl {
     run(i);
   }
 
-  // Gives the queued parts free slots, advances the rho slots once, and runs the lanes whose
-  // search ended.
   // The table lookups: those whose entries were fetched at the last round are answered and their
   // lanes run on; those whose bucket slot was fetched a round before that have their entries
   // fetched; those whose slot was fetched since the last round wait one more round.
@@ -352,6 +345,9 @@ struct SequenceLanes::Impl {
     lookups.clear();
   }
 
+  // One round: the lookups move on, the waiting tests run (in full batches, or all of them when
+  // nothing else can move), the queued parts take free rho slots, the slots advance once, and the
+  // lanes whose search ended run on.
   void pump() {
     run_lookups();
     run_tests(rho.busy_count() == 0 && queue.empty() && index_wait.empty() && index_aged.empty() &&
@@ -360,7 +356,6 @@ struct SequenceLanes::Impl {
       if (rho.busy(s)) continue;
       const int i = queue.front();
       queue.pop_front();
-      lanes[i].state = LaneState::splitting;
       slot_lane[s] = i;
       rho.start(s, lanes[i].splitting, rho_budget(lanes[i].splitting));
     }
