@@ -36,12 +36,18 @@ VALDRIN_AVX2 inline DoubleModuli double_moduli(const uint64_t* n4) {
   return {_mm256_load_pd(nd), _mm256_load_pd(ni)};
 }
 
-// a b mod n lane by lane; a, b in [0, n).
-VALDRIN_AVX2 inline __m256d double_mulmod(__m256d a, __m256d b, const DoubleModuli& m) {
+// a b - q n lane by lane, in (-n, n), for integers |a|, |b| <= n (a b = q n + result).
+VALDRIN_AVX2 inline __attribute__((always_inline)) __m256d double_mulmod_signed(__m256d a, __m256d b,
+                                                                               const DoubleModuli& m) {
   const __m256d h = _mm256_mul_pd(a, b);
   const __m256d l = _mm256_fmsub_pd(a, b, h);
   const __m256d q = _mm256_round_pd(_mm256_mul_pd(h, m.ninv), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-  const __m256d r = _mm256_add_pd(_mm256_fnmadd_pd(q, m.n, h), l);
+  return _mm256_add_pd(_mm256_fnmadd_pd(q, m.n, h), l);
+}
+
+// a b mod n lane by lane; a, b in [0, n).
+VALDRIN_AVX2 inline __m256d double_mulmod(__m256d a, __m256d b, const DoubleModuli& m) {
+  const __m256d r = double_mulmod_signed(a, b, m);
   return _mm256_add_pd(r, _mm256_and_pd(_mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_LT_OQ), m.n));
 }
 

@@ -162,10 +162,7 @@ struct alignas(32) VectorLanes {
 
 // a*b - q*n with |result| < n; see above.
 VALDRIN_AVX2_INLINE __m256d mul_mod_signed(__m256d a, __m256d b, __m256d n, __m256d ninv) {
-  const __m256d h = _mm256_mul_pd(a, b);
-  const __m256d l = _mm256_fmsub_pd(a, b, h);
-  const __m256d q = _mm256_round_pd(_mm256_mul_pd(h, ninv), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-  return _mm256_add_pd(_mm256_fnmadd_pd(q, n, h), l);
+  return double_mulmod_signed(a, b, DoubleModuli{n, ninv});
 }
 
 __attribute__((target("avx2,fma"))) void run_vectors(VectorLanes& s, uint64_t steps) {
