@@ -75,29 +75,29 @@ TEST_P(PrimeLanes, AnswersEqualTheOneByOneTests) {
   EXPECT_GT(lucas_passed, static_cast<int>(v.size() / 3));
 }
 
-TEST(PrimeLanesKnown, PseudoprimesPassAndTheirNeighboursFail) {
-  const uint64_t n[] = {2047, 2049, 3277, 3279, 1ULL << 50 | 1, 1125899906842597ULL};
-  bool got[6];
-  strong_test_base2_lanes(n, 6, got);
-  // 2049 = 3 * 683, 3279 = 3 * 1093; 2^50 + 1 is divisible by 5; 2^50 - 27 is prime.
-  EXPECT_TRUE(got[0]);
-  EXPECT_FALSE(got[1]);
-  EXPECT_TRUE(got[2]);
-  EXPECT_FALSE(got[3]);
-  EXPECT_FALSE(got[4]);
-  EXPECT_TRUE(got[5]);
-}
-
-TEST(PrimeLanesKnown, LucasPseudoprimesPassAndSquaresFail) {
-  const uint64_t n[] = {5459, 5461, 1229ULL * 1229ULL, 1125899906842597ULL, 1125899906842599ULL};
-  bool got[5];
-  strong_lucas_test_lanes(n, 5, got);
-  // 5461 = 43 * 127; 2^50 - 27 is prime, 2^50 - 25 = 3 * 7 * ... is not.
-  EXPECT_TRUE(got[0]);
-  EXPECT_FALSE(got[1]);
-  EXPECT_FALSE(got[2]);
-  EXPECT_TRUE(got[3]);
-  EXPECT_FALSE(got[4]);
+// Known answers of both halves: pseudoprimes pass the half they fool, their neighbours and squares
+// fail. 2049 = 3 * 683, 3279 = 3 * 1093, 5461 = 43 * 127; 2^50 + 1 is divisible by 5;
+// 2^50 - 27 is prime, 2^50 - 25 = 3 * 7 * 19 * 641 * 17449 * 252289 is not.
+TEST(PrimeLanesKnown, PseudoprimesPassTheirHalfAndNeighboursFail) {
+  struct Known {
+    uint64_t n;
+    bool base2, lucas;
+  };
+  const Known known[] = {{2047, true, false},          {2049, false, false},
+                         {3277, true, false},          {3279, false, false},
+                         {5459, false, true},          {5461, false, false},
+                         {1229ULL * 1229ULL, false, false}, {(1ULL << 50) | 1, false, false},
+                         {1125899906842597ULL, true, true}, {1125899906842599ULL, false, false}};
+  constexpr int count = sizeof known / sizeof known[0];
+  uint64_t n[count];
+  for (int i = 0; i < count; ++i) n[i] = known[i].n;
+  bool base2[count], lucas[count];
+  strong_test_base2_lanes(n, count, base2);
+  strong_lucas_test_lanes(n, count, lucas);
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ(base2[i], known[i].base2) << n[i];
+    EXPECT_EQ(lucas[i], known[i].lucas) << n[i];
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, PrimeLanes, ::testing::Values(true, false),
