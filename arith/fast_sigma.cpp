@@ -73,9 +73,9 @@ const DoublePrimes double_primes = [] {
 }();
 
 // Bit i of mask[i / 64] is set when the i-th prime divides n, for an n below 2^52: q =
-// round(n * (1/p)) (n / p < 2^51) and r = n - q p by a fused multiply-add. When p divides n, with k = n / p <
-// 2^51, the computed product is k (1 + e) with |e| <= 2^-52 + 2^-106, so it is within 1/2 of k and
-// r = 0; when p does not divide n, n - q p is a non-zero integer below 2^53 in magnitude whatever
+// round(n * (1/p)) (n / p < 2^51) and r = n - q p by a fused multiply-add. When p divides n,
+// with k = n / p < 2^51, the computed product is k (1 + e) with |e| <= 2^-52 + 2^-106, so it is
+// within 1/2 of k and r = 0; when p does not divide n, n - q p is a non-zero integer below 2^53 in magnitude whatever
 // q is, and the fused multiply-add gives it exactly. So r = 0 exactly when p divides n.
 VALDRIN_AVX2 void small_prime_mask(uint64_t n, uint64_t mask[4]) {
   const __m256d v = _mm256_set1_pd(static_cast<double>(n));
