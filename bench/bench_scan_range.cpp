@@ -21,7 +21,7 @@ void prepare_tables() {
   static const bool ready = [] {
     build_prime_table();
     if (!load_iq_list()) std::fprintf(stderr, "bench_scan_range: no iq list in the current directory\n");
-    build_rough_table();
+    build_rough_table(8);
     return true;
   }();
   (void)ready;
@@ -41,10 +41,10 @@ void BM_range(benchmark::State& state) {
   for (auto _ : state) {
     RangeOutput out;
     auto t0 = std::chrono::steady_clock::now();
-    sieve_window(*w, range_start(a));
+    sieve_window(*w, range_start(a), SearchConfig{});
     sieve_s += seconds_since(t0);
     t0 = std::chrono::steady_clock::now();
-    scan_window(*w, out, &stats);
+    scan_window(*w, SearchConfig{}, out, &stats);
     scan_s += seconds_since(t0);
     cycles += out.cycles;
   }

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "search/search_config.hpp"
+
 inline constexpr int32_t window_size = 1000000;
 
 struct Window {
@@ -14,5 +16,6 @@ struct Window {
 // Window start of range a: a * 1,000,000, or 1 for range 0.
 inline uint64_t range_start(uint64_t a) { return a == 0 ? 1 : a * 1000000ULL; }
 
-// Fills w for q = start ... start + 999,999. Needs the prime table and the rough table.
-void sieve_window(Window& w, uint64_t start);
+// Fills w for q = start ... start + 999,999, with the rough rests' divisor sums of config's path.
+// Needs the prime table and the rough table.
+void sieve_window(Window& w, uint64_t start, const SearchConfig& config);
