@@ -53,7 +53,7 @@ void compute_range(const SearchConfig& config, Window& w, uint64_t a, RangeOutpu
   emit_line(out, Stream::console, doing);
   emit_line(out, Stream::worklog, doing);
   const uint32_t t0 = tick_ms();
-  sieve_window(w, range_start(a), config);
+  sieve_range_window(w, range_start(a), config);
   scan_window(w, config, out);
   const uint32_t t1 = tick_ms();
   emit_line(out, Stream::worklog, range_took_line(t0, t1));

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+class SievingPrimes;
+
 // The bounds of the class of D-digit n: cycles whose member before the maximum is an even n with
 // 10^(D-1) < n <= 10^D, followed while the terms stay above 10^(D-5) and below t, for at most
 // step_limit terms after t.
@@ -37,6 +39,8 @@ struct SearchConfig {
   SearchPath path = SearchPath::fast;
   bool lanes = true;  // fast path: many pairs followed at once (false: one after the other)
   DigitClass bounds = digit_class(15);
+  // The read-only tables, built once at start-up and shared by every worker.
+  const SievingPrimes* sieving_primes = nullptr;  // fast path: up to sieving_bound_for_range of the last range
 
   bool plain() const { return path == SearchPath::plain; }
 };

@@ -1,6 +1,6 @@
 // The window sieve: rejects every q of a range with a prime factor up to 53, divides the powers of
-// 59 ... 1223 out of the others, and finishes sigma(q) with the divisor sum of the rough rest
-// (sigma_cofactor, or sigma_cofactor_fast on the fast path).
+// 59 ... 1223 out of the others, and finishes sigma(q) with sigma_cofactor on the rough rest: the
+// plain path's sieve (the fast path's is window_sieve_fast.cpp).
 #include "search/window.hpp"
 
 #include "arith/prime_table.hpp"
@@ -69,27 +69,30 @@ void sieve_prime_powers(Window& w, uint64_t start, uint64_t p) {
   for (int32_t level = count - 1; level >= 0; --level) sieve_level(w, start, p, powers[level], sums[level]);
 }
 
-// The rough rest above 1 joins q, and its divisor sum comes from cofactor_sum.
-template <uint64_t (*CofactorSum)(uint64_t)>
+// The rough rest above 1 joins q, and its divisor sum comes from sigma_cofactor.
 void finish_with_cofactors(Window& w) {
   for (int32_t k = 0; k < window_size; ++k) {
     const uint64_t rest = w.window_rest[k];
     if (rest > 1) {
       w.window_q[k] *= rest;
-      w.window_sigma[k] *= CofactorSum(rest);
+      w.window_sigma[k] *= sigma_cofactor(rest);
     }
   }
 }
 
 }  // namespace
 
-void sieve_window(Window& w, uint64_t start, const SearchConfig& config) {
+void sieve_window(Window& w, uint64_t start) {
   initialise_window(w, start);
   for (int32_t i = 0; i < rejecting_prime_count; ++i) reject_multiples(w, start, primes[i]);
   for (int32_t i = rejecting_prime_count; i < sieving_prime_limit; ++i) sieve_prime_powers(w, start, primes[i]);
+  finish_with_cofactors(w);
+}
+
+void sieve_range_window(Window& w, uint64_t start, const SearchConfig& config) {
   if (config.plain()) {
-    finish_with_cofactors<sigma_cofactor>(w);
+    sieve_window(w, start);
   } else {
-    finish_with_cofactors<sigma_cofactor_fast>(w);
+    sieve_window_fast(w, start, *config.sieving_primes);
   }
 }

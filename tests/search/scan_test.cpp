@@ -226,7 +226,7 @@ TEST_F(Scan, ProgressLinesForLiveIndexesThatAreMultiplesOf100) {
 TEST_F(Scan, RealWindowWithIq64FindsTheAmicablePair) {
   set_iq_list({{64, 127}});
   auto w = rejected_window();
-  sieve_window(*w, range_start(9751890), SearchConfig{});
+  sieve_window(*w, range_start(9751890));
   const RangeOutput out = scan(*w, nullptr);
   const std::vector<std::string> want = {"New cycle found!!", num(amicable_small), num(amicable_large)};
   EXPECT_EQ(lines_to(out, Stream::console), want);

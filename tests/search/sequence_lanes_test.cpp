@@ -102,7 +102,7 @@ TEST_F(Lanes, LongPairsLinesPrecedeLaterQuickCycles) {
 TEST_F(Lanes, RealWindowSameLinesOnEveryPath) {
   set_iq_list({{128, 255}, {512, 1023}});
   auto w = rejected_window();
-  sieve_window(*w, range_start(1000000), SearchConfig{});
+  sieve_window(*w, range_start(1000000));
   for (int32_t i = 100000; i < window_size; ++i) w->window_rest[i] = 0;  // the first tenth only
   const auto scan_with = [&](bool plain, bool lanes) {
     RangeOutput out;
