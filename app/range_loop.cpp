@@ -16,6 +16,7 @@
 #include "app/run_files.hpp"
 #include "app/signals.hpp"
 #include "app/status_line.hpp"
+#include "arith/path_select.hpp"
 #include "search/cycle_report.hpp"
 #include "search/scan.hpp"
 #include "search/tick_counter.hpp"
@@ -48,12 +49,24 @@ std::string range_took_line(uint32_t t0, uint32_t t1) {
   return std::string("Range took ") + seconds + " sec.";
 }
 
+namespace {
+
+const SievingPrimes* range_sieving_primes = nullptr;
+
+}  // namespace
+
+void set_range_sieving_primes(const SievingPrimes* primes) { range_sieving_primes = primes; }
+
 void compute_range(Window& w, uint64_t a, RangeOutput& out) {
   const std::string doing = current_timestamp_prefix() + "Doing range " + std::to_string(a) + "*10e6...";
   emit_line(out, Stream::console, doing);
   emit_line(out, Stream::worklog, doing);
   const uint32_t t0 = tick_ms();
-  sieve_window(w, range_start(a));
+  if (use_plain_path) {
+    sieve_window(w, range_start(a));
+  } else {
+    sieve_window_fast(w, range_start(a), *range_sieving_primes);
+  }
   scan_window(w, out);
   const uint32_t t1 = tick_ms();
   emit_line(out, Stream::worklog, range_took_line(t0, t1));

@@ -21,6 +21,13 @@ std::string current_timestamp_prefix();
 // counter: (t1 - t0) mod 2^32 milliseconds, in seconds in printf's %g form.
 std::string range_took_line(uint32_t t0, uint32_t t1);
 
+class SievingPrimes;
+
+// The sieving primes for compute_range's window sieve on the fast path: built once at start-up,
+// before any worker starts, for the run's last range, read-only and shared by every worker; they
+// must outlive the search. The plain path does not use them.
+void set_range_sieving_primes(const SievingPrimes* primes);
+
 // Computes range a into out with the window w: the dated "Doing range <a>*10e6..." line on the
 // console and the work log, the sieve and the scan of the range, and the "Range took" line on
 // the work log. Lines written through or collected, as out says.

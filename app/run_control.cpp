@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include "app/checkpoint.hpp"
@@ -17,6 +18,7 @@
 #include "app/signals.hpp"
 #include "arith/path_select.hpp"
 #include "arith/prime_table.hpp"
+#include "arith/sieving_primes.hpp"
 #include "rough/rough_table.hpp"
 #include "search/cycle_report.hpp"
 #include "search/range_output.hpp"
@@ -136,6 +138,14 @@ int search(const CommandLine& c, const JobRole& job) {
   console_line("Precalculating sums of divisors for small n...");
   build_rough_table();
   console_line("Done. Maximal precomputed element is " + std::to_string(rough_numbers[rough_table_size - 1]));
+  // The fast path's window sieve factors each window by every prime up to the square root of its
+  // largest q: those of the run's last range (num2 >= num1) serve all of its ranges.
+  std::unique_ptr<SievingPrimes> sieving;
+  if (!use_plain_path) {
+    sieving = std::make_unique<SievingPrimes>(
+        static_cast<uint32_t>(sieving_bound_for_range(widened(r.num2))));
+    set_range_sieving_primes(sieving.get());
+  }
   console_line("Start the main search...");
   const uint64_t first = c.resume ? resume_first_range(cp) : widened(r.num1);
   settings.record_checkpoints = true;

@@ -13,6 +13,7 @@
 
 #include "app/iq_list.hpp"
 #include "arith/path_select.hpp"
+#include "arith/sieving_primes.hpp"
 #include "end_to_end_support.hpp"
 #include "search/scan.hpp"
 #include "search_support.hpp"
@@ -58,11 +59,17 @@ struct Result {
   ScanStats stats;
 };
 
-// The window indexes [lo, hi) of range a: the range is sieved in full, the other entries rejected.
+// The window indexes [lo, hi) of range a: the range is sieved in full by the path's own window
+// sieve, the other entries rejected.
 Result part_of_range(uint64_t a, int32_t lo, int32_t hi, bool plain) {
+  static const SievingPrimes sieving(static_cast<uint32_t>(sieving_bound_for_range(124999999)));
   use_plain_path = plain;
   auto w = std::make_unique<Window>();
-  sieve_window(*w, range_start(a));
+  if (plain) {
+    sieve_window(*w, range_start(a));
+  } else {
+    sieve_window_fast(*w, range_start(a), sieving);
+  }
   for (int32_t k = 0; k < window_size; ++k) {
     if (k < lo || k >= hi) w->window_rest[k] = 0;
   }
