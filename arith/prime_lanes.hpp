@@ -4,7 +4,8 @@
 #pragma once
 #include <cstdint>
 
-// Numbers the vector form takes; larger ones are tested one by one.
+// Numbers the vector form takes; larger ones have their base-2 test in interleaved Montgomery
+// chains (arith/prime_chains.hpp) and their Lucas test one by one.
 constexpr uint64_t prime_lanes_limit = 1ULL << 50;
 constexpr int prime_lanes_batch = 16;
 
@@ -17,6 +18,6 @@ void strong_test_base2_lanes(const uint64_t* n, int count, bool* passes);
 // n[i] >= 3.
 void strong_lucas_test_lanes(const uint64_t* n, int count, bool* passes);
 
-// Selects the vector form (true, the default where the processor has AVX2 and FMA) or the one by
-// one form; for tests. Returns whether the vector form is now in use.
+// Selects the vector form (true, the default where the processor has AVX2 and FMA) or, for every
+// number, the chains (base 2) and the one-by-one test (Lucas); for tests. Returns whether the vector form is now in use.
 bool prime_lanes_use_vectors(bool on);
