@@ -14,6 +14,7 @@
 #include "app/iq_list.hpp"
 #include "app/range_loop.hpp"
 #include "app/run_files.hpp"
+#include "app/run_lock.hpp"
 #include "app/signals.hpp"
 #include "arith/path_select.hpp"
 #include "arith/prime_table.hpp"
@@ -111,6 +112,16 @@ int search(const CommandLine& c, const JobRole& job) {
   if (c.positional.empty()) return refuse(job, "valdrin: no range numbers given (valdrin --help shows the usage)");
   const RangeArguments r = settle_range_numbers(c.positional);
   if (!r.error.empty()) return refuse(job, r.error);
+  // Before anything is read or written: a second run of the span here is refused at once.
+  if (job.writer && !take_span_lock(r.num1, r.num2)) {
+#if VALDRIN_MPI
+    if (job.cluster) {
+      cluster_lists_agree(false, {}, 0);
+      cluster_share_go(false);
+    }
+#endif
+    return 2;
+  }
   use_plain_path = c.plain;
   follow_in_lanes = !c.serial;
   build_prime_table();
@@ -163,6 +174,7 @@ int search(const CommandLine& c, const JobRole& job) {
   // The other processes need not wait for the final console read.
   if (job.cluster) cluster_finish();
 #endif
+  release_span_lock();  // the search is over, though the process waits for its input
   std::cin >> final_console_input;
   return 0;
 }
@@ -182,6 +194,7 @@ int run_search(int argc, char** argv) {
     job.writer = cluster_rank() == 0;
     if (!job.writer) console_stream = nullptr;
     const int status = search(c, job);
+    release_span_lock();
     if (!job.cluster || !job.writer || status != 0) cluster_finish();
     return status;
   }
@@ -193,5 +206,7 @@ int run_search(int argc, char** argv) {
   }
 #endif
   start_signal_watch();
-  return search(c, job);
+  const int status = search(c, job);
+  release_span_lock();
+  return status;
 }

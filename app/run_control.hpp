@@ -11,10 +11,6 @@ void console_line(std::string_view text);
 // Writes text and a line end to standard error and flushes it.
 void error_line(std::string_view text);
 
-// "output_korvat_<num1>-<num2>.txt" and "workdone_korvat_<num1>-<num2>.txt".
-std::string cycles_file_name(int64_t num1, int64_t num2);
-std::string worklog_file_name(int64_t num1, int64_t num2);
-
 // Creates the cycles file and then the work log in the current directory, replacing earlier
 // content, and points cycles_stream and worklog_stream at them. When either cannot be created,
 // neither earlier file is truncated, a file created here is removed again, the message goes to

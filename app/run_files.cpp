@@ -6,11 +6,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
+#include "app/file_names.hpp"
 #include "app/run_control.hpp"
+#include "app/run_lock.hpp"
 #include "app/signals.hpp"
 #include "search/cycle_report.hpp"
 #include "search/range_output.hpp"
@@ -86,7 +87,7 @@ bool resume_run_files(int64_t num1, int64_t num2, const IqListIdentity& list, Ch
     error_line(mismatch);
     return false;
   }
-  if (!reopen_output_files(num1, num2, c.cycles_bytes, c.worklog_bytes, name)) return false;
+  if (!reopen_output_files(c, name)) return false;
   run_checkpoint = c;
   run_checkpoint_name = name;
   cycles_found = c.cycles_found;
@@ -150,8 +151,11 @@ void end_run_at_checkpoint(bool stopped) {
     const int ignored = ::ftruncate(::fileno(streams[i]), static_cast<off_t>(lengths[i]));
     (void)ignored;
   }
-  if (!stopped) std::_Exit(write_failure_status);
-  const char* const name = stop_signal() == SIGINT ? "SIGINT" : "SIGTERM";
+  if (!stopped) {
+    release_span_lock();
+    std::_Exit(write_failure_status);
+  }
+  const char* const name = stop_signal_name(stop_signal());
   const std::string done = run_checkpoint.range_done ? "hold the ranges up to " + std::to_string(run_checkpoint.last_range)
                                                      : "hold no complete range";
   error_line(std::string("valdrin: stopped by ") + name + "; the files " + done + "; valdrin --resume " +

@@ -4,6 +4,9 @@
 #include <string_view>
 #include "search/range_output.hpp"
 
+// The first line of every cycle report.
+inline constexpr std::string_view new_cycle_line = "New cycle found!!";
+
 // Cycles reported in the run, over all ranges; updated by the run control as range blocks are written.
 extern int32_t cycles_found;
 

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "app/command_line.hpp"
+#include "app/file_names.hpp"
 #include "app/range_loop.hpp"
 #include "app/run_control.hpp"
+#include "app/worklog_lines.hpp"
 #include "search/cycle_report.hpp"
 #include "search/range_output.hpp"
 
@@ -77,6 +79,8 @@ TEST(OutputFiles, NamesFromTheSettledNumbers) {
   EXPECT_EQ(worklog_file_name(4, 9), "workdone_korvat_4-9.txt");
   EXPECT_EQ(cycles_file_name(0, 0), "output_korvat_0-0.txt");
   EXPECT_EQ(worklog_file_name(2147483647, 2147483647), "workdone_korvat_2147483647-2147483647.txt");
+  EXPECT_EQ(checkpoint_file_name(3, 17), "checkpoint_korvat_3-17.txt");
+  EXPECT_EQ(lock_file_name(0, 12), "lock_korvat_0-12.txt");
 }
 
 std::tm local_time(int year, int month, int day, int hour, int minute, int second) {
