@@ -226,19 +226,6 @@ std::string other_checkpoints(const std::string& name) {
 
 const int checkpoint_format = newest_format();
 
-IqListIdentity iq_list_identity(const uint64_t* values, const uint64_t* sums, int64_t count) {
-  uint64_t h = 0xcbf29ce484222325ULL;
-  auto mix = [&h](uint64_t v) {
-    h ^= v;
-    h *= 0x100000001b3ULL;
-  };
-  for (int64_t i = 0; i < count; ++i) {
-    mix(values[i]);
-    mix(sums[i]);
-  }
-  return {count, h};
-}
-
 std::string checkpoint_text(const Checkpoint& c, int format) {
   std::string t = std::string(header_text) + std::to_string(format) + "\n";
   for (const Field& f : fields) {

@@ -6,12 +6,7 @@
 #include <string>
 #include <string_view>
 
-// The identity of the iq list a run searches with: a resume with another list would mix two
-// searches in one set of files.
-struct IqListIdentity {
-  int64_t count = 0;
-  uint64_t checksum = 0;
-};
+#include "search/iq_list_identity.hpp"
 
 // A field added later gets the value that a checkpoint of an older format means as its default
 // here, and one row in the field table of checkpoint.cpp (its key, the format it comes with, how
@@ -32,10 +27,6 @@ struct Checkpoint {
 // per field of that format in the table's order, and, from format 2 on, "checksum <16 hex
 // digits>", a hash of all the text before it. Every format from 1 on is read.
 extern const int checkpoint_format;
-
-// The identity of count entries of an iq list: the count and a 64-bit FNV-style hash of the
-// values and sums, taken word by word (each step a bijection, so any one changed word shows).
-IqListIdentity iq_list_identity(const uint64_t* values, const uint64_t* sums, int64_t count);
 
 // The file text of c in the given format (1 to checkpoint_format): the fields of that format.
 std::string checkpoint_text(const Checkpoint& c, int format = checkpoint_format);

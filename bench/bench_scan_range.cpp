@@ -1,5 +1,5 @@
-// One whole range, window sieve and scan, with the iq list "iqs_selk.txt" of the current
-// directory. Run by hand: bench_scan_range --benchmark_filter=/9751890. Built with VALDRIN_STATS,
+// One whole range on the fast path, window sieve and scan, with the iq list "iqs_selk.txt" of the
+// current directory. Run by hand: bench_scan_range --benchmark_filter=/9751890. Built with VALDRIN_STATS,
 // it also reports the scan's counters (pairs examined, passing the fast reject, t factored in full,
 // sequence steps followed).
 #include <benchmark/benchmark.h>
@@ -11,6 +11,7 @@
 #include "app/iq_list.hpp"
 #include "app/run_control.hpp"
 #include "arith/prime_table.hpp"
+#include "arith/sieving_primes.hpp"
 #include "rough/rough_table.hpp"
 #include "search/scan.hpp"
 #include "search/window.hpp"
@@ -21,7 +22,7 @@ void prepare_tables() {
   static const bool ready = [] {
     build_prime_table();
     if (!load_iq_list()) std::fprintf(stderr, "bench_scan_range: no iq list in the current directory\n");
-    build_rough_table();
+    build_rough_table(8);
     return true;
   }();
   (void)ready;
@@ -34,6 +35,9 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 void BM_range(benchmark::State& state) {
   prepare_tables();
   const uint64_t a = static_cast<uint64_t>(state.range(0));
+  const SievingPrimes sieving(static_cast<uint32_t>(sieving_bound_for_range(a)));
+  SearchConfig config;
+  config.sieving_primes = &sieving;
   auto w = std::make_unique<Window>();
   ScanStats stats;
   double sieve_s = 0, scan_s = 0;
@@ -41,10 +45,10 @@ void BM_range(benchmark::State& state) {
   for (auto _ : state) {
     RangeOutput out;
     auto t0 = std::chrono::steady_clock::now();
-    sieve_window(*w, range_start(a));
+    sieve_window_fast(*w, range_start(a), sieving);
     sieve_s += seconds_since(t0);
     t0 = std::chrono::steady_clock::now();
-    scan_window(*w, out, &stats);
+    scan_window(*w, config, out, &stats);
     scan_s += seconds_since(t0);
     cycles += out.cycles;
   }
