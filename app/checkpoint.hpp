@@ -16,6 +16,7 @@ struct IqListIdentity {
 };
 
 struct Checkpoint {
+  int32_t digits = 15;         // the class searched; it names the files (not yet a field of the text)
   int64_t num1 = 0;
   int64_t num2 = 0;
   bool range_done = false;     // some range is complete in both files
@@ -27,8 +28,9 @@ struct Checkpoint {
   bool finished = false;       // the closing lines were written after the last range
 };
 
-// "checkpoint_korvat_<num1>-<num2>.txt".
-std::string checkpoint_file_name(int64_t num1, int64_t num2);
+// "checkpoint_korvat_<num1>-<num2>.txt", with the class's tag after "korvat_" for another class
+// than 15 digits ("checkpoint_korvat_d16_<num1>-<num2>.txt").
+std::string checkpoint_file_name(int32_t digits, int64_t num1, int64_t num2);
 
 // The identity of count entries of an iq list: the count and a 64-bit FNV-style hash of the
 // values and sums, taken word by word (each step a bijection, so any one changed word shows).
