@@ -51,12 +51,20 @@ constexpr DigitClass digit_class(int32_t digits) {
 // The class's part of the run's file names: "" for 15 digits, "d<D>_" for the others, after the
 // first two words ("output_korvat_d16_<num1>-<num2>.txt"), so results of two classes never mix.
 inline std::string class_file_tag(int32_t digits) {
-  return digits == default_class_digits ? "" : "d" + std::to_string(digits) + "_";
+  if (digits == default_class_digits) return "";
+  std::string tag(1, 'd');
+  tag += std::to_string(digits);
+  tag += '_';
+  return tag;
 }
 
 // The class's default iq list: "iqs_selk.txt" for 15 digits, "iqs_selk_d<D>.txt" for the others.
 inline std::string class_iq_list_name(int32_t digits) {
-  return digits == default_class_digits ? "iqs_selk.txt" : "iqs_selk_d" + std::to_string(digits) + ".txt";
+  if (digits == default_class_digits) return "iqs_selk.txt";
+  std::string name = "iqs_selk_d";
+  name += std::to_string(digits);
+  name += ".txt";
+  return name;
 }
 
 // The last range of a class whose full list starts at iq_min (> 0): that of the largest odd
