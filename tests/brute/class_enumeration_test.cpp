@@ -65,7 +65,8 @@ TEST(BruteClass, BoundsOfTheClasses) {
   EXPECT_EQ(c10.term_floor, 100000U);
   EXPECT_EQ(c10.step_limit, 1024);
   EXPECT_THROW(brute_class(5), std::invalid_argument);
-  EXPECT_THROW(brute_class(12), std::invalid_argument);
+  EXPECT_THROW(brute_class(18), std::invalid_argument);
+  EXPECT_THROW(enumerate_class(brute_class(12), 1), std::invalid_argument);
 }
 
 // Class 6: the 24 amicable pairs with an even 6-digit smaller member and Poulet's 28-member

@@ -64,6 +64,42 @@ TEST_P(ClassSearch, SameResultsAsTheEnumeration) {
               enumeration_seconds, threads.c_str());
 }
 
+// The top of the largest class: valdrin --digits 17 on its last range, with a partial list (8, the
+// only iq of the full list that pairs with its q; a partial list is a legitimate way to split a
+// search by iq), against the same pairs examined one by one with exact divisor sums of the
+// enumeration's own: n up to 10^17, t up to about 5.7 * 10^17.
+TEST(ClassSearchTop, LastRangeOfSeventeenDigits) {
+  const BruteClass c = brute_class(17);
+  const uint64_t range = 12499999999;
+  TempDir dir;
+  write_file(dir.path / "iqs_selk_d17.txt", "8 15\n");
+  const std::vector<uint64_t> iqs = {8};
+  const std::string a = std::to_string(range);
+  const ProcessResult run = run_process({VALDRIN_BINARY, "--digits", "17", "--threads", "2", "--quiet", a}, dir.path);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  std::string error;
+  ClassResults searched = parse_cycles_text(read_file(dir.path / ("output_korvat_d17_" + a + "-" + a + ".txt")), error);
+  ASSERT_EQ(error, "");
+  searched.sort();
+
+  // The pairs of the range: odd q without a prime factor up to 53, each listed iq with
+  // 10^16 < iq * q <= 10^17.
+  std::vector<uint64_t> ns;
+  for (uint64_t q = range * 1000000; q < (range + 1) * 1000000; ++q) {
+    bool rough = q % 2 == 1;
+    for (uint64_t p : {3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53}) rough = rough && q % p != 0;
+    if (!rough) continue;
+    for (const uint64_t iq : iqs) {
+      if (iq > c.n_ceiling / q) break;
+      if (iq * q > c.n_floor) ns.push_back(iq * q);
+    }
+  }
+  ASSERT_GT(ns.size(), 100000U);
+  const ClassResults examined = examine_numbers(c, ns);
+  EXPECT_EQ(searched, examined) << results_difference(examined, searched);
+  EXPECT_NE(run.out.find("found " + std::to_string(examined.cycles.size()) + " cycles."), std::string::npos) << run.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(SixSeven, ClassSearch, testing::Values(6, 7));
 INSTANTIATE_TEST_SUITE_P(SlowEight, ClassSearch, testing::Values(8));
 INSTANTIATE_TEST_SUITE_P(ExhaustiveNineTen, ClassSearch, testing::Values(9, 10));
