@@ -103,9 +103,9 @@ struct Field {
 // set to that format; older checkpoints leave it at its default in Checkpoint.
 constexpr Field fields[] = {
     {"num1", 1, [](const Checkpoint& c) { return std::to_string(c.num1); },
-     [](std::string_view v, Checkpoint& c) { return read_number(v, INT32_MAX, c.num1); }},
+     [](std::string_view v, Checkpoint& c) { return read_number(v, INT64_MAX, c.num1); }},
     {"num2", 1, [](const Checkpoint& c) { return std::to_string(c.num2); },
-     [](std::string_view v, Checkpoint& c) { return read_number(v, INT32_MAX, c.num2); }},
+     [](std::string_view v, Checkpoint& c) { return read_number(v, INT64_MAX, c.num2); }},
     {"last_range", 1, [](const Checkpoint& c) { return c.range_done ? std::to_string(c.last_range) : std::string("none"); },
      [](std::string_view v, Checkpoint& c) {
        c.range_done = v != "none";

@@ -12,6 +12,7 @@
 // here, and one row in the field table of checkpoint.cpp (its key, the format it comes with, how
 // it is written and read); that raises the format written to the new one.
 struct Checkpoint {
+  int32_t digits = 15;         // the class searched; it names the files (not yet a field of the text)
   int64_t num1 = 0;
   int64_t num2 = 0;
   bool range_done = false;     // some range is complete in both files

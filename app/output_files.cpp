@@ -84,8 +84,8 @@ bool read_part(int fd, uint64_t from, uint64_t to, const std::function<void(std:
 
 }  // namespace
 
-bool open_output_files(int64_t num1, int64_t num2, const std::function<bool()>& before_emptying) {
-  const std::string names[2] = {cycles_file_name(num1, num2), worklog_file_name(num1, num2)};
+bool open_output_files(int32_t digits, int64_t num1, int64_t num2, const std::function<bool()>& before_emptying) {
+  const std::string names[2] = {cycles_file_name(digits, num1, num2), worklog_file_name(digits, num1, num2)};
   OpenedFile files[2];
   for (int i = 0; i < 2; ++i) {
     files[i] = open_for_writing(names[i]);
@@ -106,7 +106,7 @@ bool open_output_files(int64_t num1, int64_t num2, const std::function<bool()>& 
 }
 
 bool reopen_output_files(const Checkpoint& c, const std::string& checkpoint_name) {
-  const std::string names[2] = {cycles_file_name(c.num1, c.num2), worklog_file_name(c.num1, c.num2)};
+  const std::string names[2] = {cycles_file_name(c.digits, c.num1, c.num2), worklog_file_name(c.digits, c.num1, c.num2)};
   const uint64_t lengths[2] = {c.cycles_bytes, c.worklog_bytes};
   int fds[2] = {-1, -1};
   auto refuse = [&](const std::string& message) {

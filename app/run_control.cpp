@@ -32,10 +32,10 @@ int32_t final_console_input = 0;
 
 namespace {
 
-RangeOutput direct_output = {.write_through = true, .lines = {}, .cycles = 0};
+RangeOutput direct_output = {.write_through = true, .lines = {}, .cycles = 0, .digest = {}};
 
 // A range number as the range loop counts it: widened to 64 bits with its sign (never negative here).
-uint64_t widened(int32_t v) { return static_cast<uint64_t>(static_cast<int64_t>(v)); }
+uint64_t widened(int64_t v) { return static_cast<uint64_t>(v); }
 
 // The threads of the machine, at least 1.
 int32_t hardware_threads() {
@@ -64,15 +64,22 @@ void error_line(std::string_view text) {
   std::fflush(stderr);
 }
 
-bool load_iq_list(int32_t threads) {
+static_assert(iq_capacity >= max_list_capacity, "the iq arrays must hold the largest class's list");
+
+bool load_iq_list(const DigitClass& bounds, int32_t threads) {
   IqListParse p;
   p.values = iq_values;
   p.sums = iq_sums;
-  p.capacity = iq_capacity;
-  iq_list_read_file_parallel(p, iq_list_file_name, threads);
+  p.capacity = bounds.list_capacity;
+  const std::string name = class_iq_list_name(bounds.digits);
+  iq_list_read_file_parallel(p, name.c_str(), threads);
   if (p.fault != IqListFault::none) {
     iq_count = 0;
-    error_line(iq_list_fault_message(p, iq_list_file_name));
+    std::string message = iq_list_fault_message(p, name.c_str());
+    if (p.fault == IqListFault::cannot_open && bounds.digits != default_class_digits) {
+      message += "; valdrin-iqlist --digits " + std::to_string(bounds.digits) + " writes it";
+    }
+    error_line(message);
     return false;
   }
   iq_count = p.count;
@@ -96,9 +103,9 @@ int refuse(const JobRole& job, const std::string& message) {
 
 // Opens the run's files for a new or a resumed run; c gets the checkpoint a resume continues.
 bool open_run_files(const CommandLine& c, const RangeArguments& r, const IqListIdentity& list, Checkpoint& cp) {
-  if (c.resume) return resume_run_files(r.num1, r.num2, list, cp);
+  if (c.resume) return resume_run_files(c.digits, r.num1, r.num2, list, cp);
   cp = Checkpoint{};
-  return start_run_files(r.num1, r.num2, list);
+  return start_run_files(c.digits, r.num1, r.num2, list);
 }
 
 // Everything after the command line is read: the start-up sequence, the ranges, the closing
@@ -113,10 +120,11 @@ int search(const CommandLine& c, const JobRole& job) {
     return 0;
   }
   if (c.positional.empty()) return refuse(job, "valdrin: no range numbers given (valdrin --help shows the usage)");
-  const RangeArguments r = settle_range_numbers(c.positional);
+  const DigitClass bounds = class_with_last_range(c.digits);
+  const RangeArguments r = settle_range_numbers(c.positional, bounds);
   if (!r.error.empty()) return refuse(job, r.error);
   // Before anything is read or written: a second run of the span here is refused at once.
-  if (job.writer && !take_span_lock(r.num1, r.num2)) {
+  if (job.writer && !take_span_lock(c.digits, r.num1, r.num2)) {
 #if VALDRIN_MPI
     if (job.cluster) {
       cluster_lists_agree(false, {}, 0);
@@ -133,8 +141,10 @@ int search(const CommandLine& c, const JobRole& job) {
   // leaves the results of an earlier run as they were.
   console_line("Opening all even iqs...");
   RunSettings settings = run_settings(c);
-  bool go = load_iq_list(settings.threads);
+  settings.search.bounds = bounds;
+  bool go = load_iq_list(bounds, settings.threads);
   const IqListIdentity list = iq_list_identity(iq_values, iq_sums, iq_count);
+  settings.search.iq_list = list;
 #if VALDRIN_MPI
   if (job.cluster) go = cluster_lists_agree(go, list, settings.threads) && go;
 #endif

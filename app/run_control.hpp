@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "search/search_config.hpp"
+
 // Writes text and a line end to the console and flushes it.
 void console_line(std::string_view text);
 
@@ -17,13 +19,15 @@ void error_line(std::string_view text);
 // standard error and the result is false. before_emptying, when given, runs once both files are
 // open and before either is emptied; when it gives false (having written its message) nothing is
 // emptied and the result is false.
-bool open_output_files(int64_t num1, int64_t num2, const std::function<bool()>& before_emptying = {});
+bool open_output_files(int32_t digits, int64_t num1, int64_t num2, const std::function<bool()>& before_emptying = {});
 
-// Loads "iqs_selk.txt" from the current directory into iq_values, iq_sums and iq_count, read on
-// up to `threads` threads, and writes "Values of iqs are opened. There are <n> of them in total"
+// Loads the class's list ("iqs_selk.txt" for 15 digits, class_iq_list_name) from the current
+// directory into iq_values, iq_sums and iq_count, at most the class's list_capacity entries, read
+// on up to `threads` threads, and writes "Values of iqs are opened. There are <n> of them in total"
 // to the console. A refused file leaves iq_count at 0, writes its one-line message to standard
-// error and gives false.
-bool load_iq_list(int32_t threads = 1);
+// error and gives false; a missing list of another class than 15 digits names the command that
+// writes it.
+bool load_iq_list(const DigitClass& bounds, int32_t threads = 1);
 
 // The path for a command line with arguments: --help or --version, or the search with its
 // start-up sequence, the ranges on the threads asked for, the final console read. The exit

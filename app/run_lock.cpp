@@ -18,6 +18,7 @@
 #include "app/file_names.hpp"
 #include "app/run_control.hpp"
 #include "app/signals.hpp"
+#include "search/search_config.hpp"
 
 namespace {
 
@@ -78,9 +79,10 @@ bool still_in_place(int fd, const std::string& name) {
 
 }  // namespace
 
-bool take_span_lock(int64_t num1, int64_t num2) {
-  const std::string name = lock_file_name(num1, num2);
-  const std::string span = "ranges " + std::to_string(num1) + " to " + std::to_string(num2);
+bool take_span_lock(int32_t digits, int64_t num1, int64_t num2) {
+  const std::string name = lock_file_name(digits, num1, num2);
+  const std::string span = "ranges " + std::to_string(num1) + " to " + std::to_string(num2) +
+                           (digits == default_class_digits ? "" : " of " + std::to_string(digits) + " digits");
   for (;;) {
     bool created = true;
     int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -21,7 +21,7 @@ namespace {
 void prepare_tables() {
   static const bool ready = [] {
     build_prime_table();
-    if (!load_iq_list()) std::fprintf(stderr, "bench_scan_range: no iq list in the current directory\n");
+    if (!load_iq_list(digit_class(15))) std::fprintf(stderr, "bench_scan_range: no iq list in the current directory\n");
     build_rough_table(8);
     return true;
   }();

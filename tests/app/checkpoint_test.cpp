@@ -136,7 +136,7 @@ TEST(CheckpointText, DamagedFieldsRefusedWithTheirLine) {
       {"format with a leading zero", "checkpoint 1", "checkpoint 01", "line 1: \"valdrin checkpoint 2\" expected"},
       {"no format", "checkpoint 1", "checkpoint", "line 1: \"valdrin checkpoint 2\" expected"},
       {"signed number", "num1 9751889", "num1 +9751889", "line 2: \"+9751889\" is not a valid num1"},
-      {"num above 32 bits", "num2 9751892", "num2 2147483648", "line 3: \"2147483648\" is not a valid num2"},
+      {"num above 63 bits", "num2 9751892", "num2 9223372036854775808", "line 3: \"9223372036854775808\" is not a valid num2"},
       {"field missing", "num2 9751892\n", "", "line 3: \"num2 ...\" expected"},
       {"fields swapped", "cycles_file_bytes 50\nworklog_bytes 213", "worklog_bytes 213\ncycles_file_bytes 50",
        "line 5: \"cycles_file_bytes ...\" expected"},

@@ -95,7 +95,7 @@ TEST_F(RunFiles, NewRunReplacesFilesAndStaleCheckpoint) {
   stale.cycles_bytes = 11;
   stale.worklog_bytes = 8;
   write_file(checkpoint_name, checkpoint_text(stale));
-  ASSERT_TRUE(start_run_files(3, 5, list));
+  ASSERT_TRUE(start_run_files(15, 3, 5, list));
   EXPECT_EQ(read_file(cycles_name), "");
   EXPECT_EQ(read_file(worklog_name), "");
   const Checkpoint c = checkpoint_on_disk();
@@ -112,7 +112,7 @@ TEST_F(RunFiles, NewRunWhoseCheckpointCannotBeWrittenChangesNothing) {
   std::filesystem::create_directory(std::string(checkpoint_name) + ".tmp");
   const auto before = all_files();
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(start_run_files(3, 5, list));
+  EXPECT_FALSE(start_run_files(15, 3, 5, list));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "valdrin: cannot create checkpoint_korvat_3-5.txt.tmp: Is a directory\n");
   EXPECT_EQ(all_files(), before);
@@ -120,7 +120,7 @@ TEST_F(RunFiles, NewRunWhoseCheckpointCannotBeWrittenChangesNothing) {
 
 TEST_F(RunFiles, RecordedLengthsAreTheFilesLengths) {
   cycles_found = 0;
-  ASSERT_TRUE(start_run_files(3, 5, list));
+  ASSERT_TRUE(start_run_files(15, 3, 5, list));
   write_and_record(3, 0);
   write_and_record(4, 2);
   Checkpoint c = checkpoint_on_disk();
@@ -143,7 +143,7 @@ TEST_F(RunFiles, RecordedLengthsAreTheFilesLengths) {
 
 TEST_F(RunFiles, ResumeCutsBothFilesBackAndContinuesAtTheirEnds) {
   cycles_found = 0;
-  ASSERT_TRUE(start_run_files(3, 5, list));
+  ASSERT_TRUE(start_run_files(15, 3, 5, list));
   write_and_record(3, 1);
   close_streams();
   const std::string cycles = read_file(cycles_name), worklog = read_file(worklog_name);
@@ -152,7 +152,7 @@ TEST_F(RunFiles, ResumeCutsBothFilesBackAndContinuesAtTheirEnds) {
   write_file(worklog_name, worklog + "24/12/2026, 21.05.00: Doing ra");
   cycles_found = 77;
   Checkpoint c;
-  ASSERT_TRUE(resume_run_files(3, 5, list, c));
+  ASSERT_TRUE(resume_run_files(15, 3, 5, list, c));
   EXPECT_EQ(cycles_found, 1);
   EXPECT_EQ(resume_first_range(c), 4u);
   EXPECT_EQ(read_file(cycles_name), cycles);
@@ -167,12 +167,12 @@ TEST_F(RunFiles, ResumeCutsBothFilesBackAndContinuesAtTheirEnds) {
 // resumed after the same checks, and replaced by the current format at the next block.
 TEST_F(RunFiles, ResumeFromTheFirstFormatWritesTheCurrentOne) {
   cycles_found = 0;
-  ASSERT_TRUE(start_run_files(3, 5, list));
+  ASSERT_TRUE(start_run_files(15, 3, 5, list));
   write_and_record(3, 1);
   close_streams();
   write_file(checkpoint_name, checkpoint_text(checkpoint_on_disk(), 1));
   Checkpoint c;
-  ASSERT_TRUE(resume_run_files(3, 5, list, c));
+  ASSERT_TRUE(resume_run_files(15, 3, 5, list, c));
   EXPECT_EQ(c.last_range, 3u);
   write_and_record(4, 0);
   EXPECT_EQ(read_file(checkpoint_name).substr(0, 21), "valdrin checkpoint " + std::to_string(checkpoint_format) + "\n");
@@ -180,7 +180,7 @@ TEST_F(RunFiles, ResumeFromTheFirstFormatWritesTheCurrentOne) {
 
 TEST_F(RunFiles, RefusedResumesChangeNothing) {
   cycles_found = 0;
-  ASSERT_TRUE(start_run_files(3, 5, list));
+  ASSERT_TRUE(start_run_files(15, 3, 5, list));
   write_and_record(3, 1);
   const FileEnds block3 = current_file_ends();
   write_and_record(4, 1);
@@ -268,7 +268,7 @@ TEST_F(RunFiles, RefusedResumesChangeNothing) {
     const auto before = all_files();
     Checkpoint back;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(resume_run_files(3, 5, k.list, back)) << k.what;
+    EXPECT_FALSE(resume_run_files(15, 3, 5, k.list, back)) << k.what;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), k.message + "\n") << k.what;
     EXPECT_EQ(all_files(), before) << k.what;
   }
