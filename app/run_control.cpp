@@ -19,6 +19,7 @@
 #include "arith/prime_table.hpp"
 #include "arith/sieving_primes.hpp"
 #include "rough/rough_table.hpp"
+#include "search/iq_list.hpp"
 #include "search/cycle_report.hpp"
 #include "search/range_output.hpp"
 
@@ -63,19 +64,20 @@ void error_line(std::string_view text) {
   std::fflush(stderr);
 }
 
-bool load_iq_list(int32_t threads) {
+bool load_iq_list(IqList& list, int32_t threads) {
+  if (list.capacity < iq_capacity) list = make_iq_list(iq_capacity);
   IqListParse p;
-  p.values = iq_values;
-  p.sums = iq_sums;
+  p.values = list.iq_values.get();
+  p.sums = list.iq_sums.get();
   p.capacity = iq_capacity;
   iq_list_read_file_parallel(p, iq_list_file_name, threads);
   if (p.fault != IqListFault::none) {
-    iq_count = 0;
+    list.iq_count = 0;
     error_line(iq_list_fault_message(p, iq_list_file_name));
     return false;
   }
-  iq_count = p.count;
-  console_line("Values of iqs are opened. There are " + std::to_string(iq_count) + " of them in total");
+  list.iq_count = p.count;
+  console_line("Values of iqs are opened. There are " + std::to_string(list.iq_count) + " of them in total");
   return true;
 }
 
@@ -114,7 +116,8 @@ int search(const CommandLine& c, const JobRole& job) {
   if (c.positional.empty()) return refuse(job, "valdrin: no range numbers given (valdrin --help shows the usage)");
   const RangeArguments r = settle_range_numbers(c.positional);
   if (!r.error.empty()) return refuse(job, r.error);
-  build_prime_table();
+  // The read-only tables of the search, built once here and handed down by const reference.
+  const std::unique_ptr<PrimeTable> prime_table = make_prime_table();
   // The 128-by-64 remainder under mulmod is ordinary compiled code, so no memory needs to be
   // made executable at this point.
   if (r.second != SecondNumber::given) console_line(second_number_message(r));
@@ -122,8 +125,10 @@ int search(const CommandLine& c, const JobRole& job) {
   // leaves the results of an earlier run as they were.
   console_line("Opening all even iqs...");
   RunSettings settings = run_settings(c);
-  bool go = load_iq_list(settings.threads);
-  const IqListIdentity list = iq_list_identity(iq_values, iq_sums, iq_count);
+  IqList iq_list;
+  bool go = load_iq_list(iq_list, settings.threads);
+  settings.search.iq_list = &iq_list;
+  const IqListIdentity list = iq_list_identity(iq_list.iq_values.get(), iq_list.iq_sums.get(), iq_list.iq_count);
 #if VALDRIN_MPI
   if (job.cluster) go = cluster_lists_agree(go, list, settings.threads) && go;
 #endif
@@ -135,8 +140,9 @@ int search(const CommandLine& c, const JobRole& job) {
   if (!go) return 2;
   if (c.resume) console_line(resume_message(cp));
   console_line("Precalculating sums of divisors for small n...");
-  build_rough_table(settings.threads);
-  console_line("Done. Maximal precomputed element is " + std::to_string(rough_numbers[rough_table_size - 1]));
+  const std::unique_ptr<RoughTable> rough_table = build_rough_table(*prime_table, settings.threads);
+  settings.search.rough_table = rough_table.get();
+  console_line("Done. Maximal precomputed element is " + std::to_string(rough_table->last()));
   // The fast path's window sieve factors each window by every prime up to the square root of its
   // largest q: those of the run's last range (num2 >= num1) serve all of its ranges.
   std::unique_ptr<SievingPrimes> sieving;

@@ -23,11 +23,13 @@ std::string worklog_file_name(int64_t num1, int64_t num2);
 // emptied and the result is false.
 bool open_output_files(int64_t num1, int64_t num2, const std::function<bool()>& before_emptying = {});
 
-// Loads "iqs_selk.txt" from the current directory into iq_values, iq_sums and iq_count, read on
-// up to `threads` threads, and writes "Values of iqs are opened. There are <n> of them in total"
-// to the console. A refused file leaves iq_count at 0, writes its one-line message to standard
-// error and gives false.
-bool load_iq_list(int32_t threads = 1);
+struct IqList;
+
+// Loads "iqs_selk.txt" from the current directory into list (given room for iq_capacity pairs
+// when it has less), read on up to `threads` threads, and writes "Values of iqs are opened. There
+// are <n> of them in total" to the console. A refused file leaves iq_count at 0, writes its
+// one-line message to standard error and gives false.
+bool load_iq_list(IqList& list, int32_t threads = 1);
 
 // The path for a command line with arguments: --help or --version, or the search with its
 // start-up sequence, the ranges on the threads asked for, the final console read. The exit

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 class SievingPrimes;
+struct IqList;
+struct RoughTable;
 
 // The bounds of the class of D-digit n: cycles whose member before the maximum is an even n with
 // 10^(D-1) < n <= 10^D, followed while the terms stay above 10^(D-5) and below t, for at most
@@ -40,6 +42,8 @@ struct SearchConfig {
   bool lanes = true;  // fast path: many pairs followed at once (false: one after the other)
   DigitClass bounds = digit_class(15);
   // The read-only tables, built once at start-up and shared by every worker.
+  const IqList* iq_list = nullptr;
+  const RoughTable* rough_table = nullptr;
   const SievingPrimes* sieving_primes = nullptr;  // fast path: up to sieving_bound_for_range of the last range
 
   bool plain() const { return path == SearchPath::plain; }
