@@ -32,7 +32,7 @@ int32_t final_console_input = 0;
 
 namespace {
 
-RangeOutput direct_output = {.write_through = true, .lines = {}, .cycles = 0};
+RangeOutput direct_output = {.write_through = true, .lines = {}, .cycles = 0, .digest = {}};
 
 // A range number as the range loop counts it: widened to 64 bits with its sign (never negative here).
 uint64_t widened(int32_t v) { return static_cast<uint64_t>(static_cast<int64_t>(v)); }
@@ -129,6 +129,7 @@ int search(const CommandLine& c, const JobRole& job) {
   bool go = load_iq_list(iq_list, settings.threads);
   settings.search.iq_list = &iq_list;
   const IqListIdentity list = iq_list_identity(iq_list.iq_values.get(), iq_list.iq_sums.get(), iq_list.iq_count);
+  settings.search.list_identity = list;
 #if VALDRIN_MPI
   if (job.cluster) go = cluster_lists_agree(go, list, settings.threads) && go;
 #endif

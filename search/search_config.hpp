@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "search/iq_list_identity.hpp"
+
 class SievingPrimes;
 struct IqList;
 struct RoughTable;
@@ -41,6 +43,7 @@ struct SearchConfig {
   SearchPath path = SearchPath::fast;
   bool lanes = true;  // fast path: many pairs followed at once (false: one after the other)
   DigitClass bounds = digit_class(15);
+  IqListIdentity list_identity;  // the identity of the iq list searched, for the range digests
   // The read-only tables, built once at start-up and shared by every worker.
   const IqList* iq_list = nullptr;
   const RoughTable* rough_table = nullptr;
