@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int32_t iq_capacity = 20000000;
+// Room for the largest class's list (17 digits: 20,334,621 entries); each class's own limit is
+// its DigitClass::list_capacity (20,000,000 up to 15 digits).
+inline constexpr int32_t iq_capacity = 33554432;
 inline constexpr const char* iq_list_file_name = "iqs_selk.txt";
 
 // White space between the numbers, as the C locale's isspace has it: blank, \t, \n, \v, \f, \r.

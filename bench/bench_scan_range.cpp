@@ -28,7 +28,7 @@ struct Tables {
 const Tables& prepare_tables() {
   static const Tables tables = [] {
     Tables t;
-    if (!load_iq_list(t.iq_list)) std::fprintf(stderr, "bench_scan_range: no iq list in the current directory\n");
+    if (!load_iq_list(t.iq_list, digit_class(15))) std::fprintf(stderr, "bench_scan_range: no iq list in the current directory\n");
     t.rough_table = build_rough_table(*make_prime_table(), 8);
     return t;
   }();
