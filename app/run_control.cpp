@@ -20,6 +20,7 @@
 #include "arith/prime_table.hpp"
 #include "arith/sieving_primes.hpp"
 #include "rough/rough_table.hpp"
+#include "search/iq_list.hpp"
 #include "search/cycle_report.hpp"
 #include "search/range_output.hpp"
 
@@ -64,17 +65,16 @@ void error_line(std::string_view text) {
   std::fflush(stderr);
 }
 
-static_assert(iq_capacity >= max_list_capacity, "the iq arrays must hold the largest class's list");
-
-bool load_iq_list(const DigitClass& bounds, int32_t threads) {
+bool load_iq_list(IqList& list, const DigitClass& bounds, int32_t threads) {
+  if (list.capacity < bounds.list_capacity) list = make_iq_list(bounds.list_capacity);
   IqListParse p;
-  p.values = iq_values;
-  p.sums = iq_sums;
+  p.values = list.iq_values.get();
+  p.sums = list.iq_sums.get();
   p.capacity = bounds.list_capacity;
   const std::string name = class_iq_list_name(bounds.digits);
   iq_list_read_file_parallel(p, name.c_str(), threads);
   if (p.fault != IqListFault::none) {
-    iq_count = 0;
+    list.iq_count = 0;
     std::string message = iq_list_fault_message(p, name.c_str());
     if (p.fault == IqListFault::cannot_open && bounds.digits != default_class_digits) {
       message += "; valdrin-iqlist --digits " + std::to_string(bounds.digits) + " writes it";
@@ -82,8 +82,8 @@ bool load_iq_list(const DigitClass& bounds, int32_t threads) {
     error_line(message);
     return false;
   }
-  iq_count = p.count;
-  console_line("Values of iqs are opened. There are " + std::to_string(iq_count) + " of them in total");
+  list.iq_count = p.count;
+  console_line("Values of iqs are opened. There are " + std::to_string(list.iq_count) + " of them in total");
   return true;
 }
 
@@ -133,7 +133,8 @@ int search(const CommandLine& c, const JobRole& job) {
 #endif
     return 2;
   }
-  build_prime_table();
+  // The read-only tables of the search, built once here and handed down by const reference.
+  const std::unique_ptr<PrimeTable> prime_table = make_prime_table();
   // The 128-by-64 remainder under mulmod is ordinary compiled code, so no memory needs to be
   // made executable at this point.
   if (r.second != SecondNumber::given) console_line(second_number_message(r));
@@ -142,9 +143,11 @@ int search(const CommandLine& c, const JobRole& job) {
   console_line("Opening all even iqs...");
   RunSettings settings = run_settings(c);
   settings.search.bounds = bounds;
-  bool go = load_iq_list(bounds, settings.threads);
-  const IqListIdentity list = iq_list_identity(iq_values, iq_sums, iq_count);
-  settings.search.iq_list = list;
+  IqList iq_list;
+  bool go = load_iq_list(iq_list, bounds, settings.threads);
+  settings.search.iq_list = &iq_list;
+  const IqListIdentity list = iq_list_identity(iq_list.iq_values.get(), iq_list.iq_sums.get(), iq_list.iq_count);
+  settings.search.list_identity = list;
 #if VALDRIN_MPI
   if (job.cluster) go = cluster_lists_agree(go, list, settings.threads) && go;
 #endif
@@ -156,8 +159,9 @@ int search(const CommandLine& c, const JobRole& job) {
   if (!go) return 2;
   if (c.resume) console_line(resume_message(cp));
   console_line("Precalculating sums of divisors for small n...");
-  build_rough_table(settings.threads);
-  console_line("Done. Maximal precomputed element is " + std::to_string(rough_numbers[rough_table_size - 1]));
+  const std::unique_ptr<RoughTable> rough_table = build_rough_table(*prime_table, settings.threads);
+  settings.search.rough_table = rough_table.get();
+  console_line("Done. Maximal precomputed element is " + std::to_string(rough_table->last()));
   // The fast path's window sieve factors each window by every prime up to the square root of its
   // largest q: those of the run's last range (num2 >= num1) serve all of its ranges.
   std::unique_ptr<SievingPrimes> sieving;

@@ -21,13 +21,15 @@ void error_line(std::string_view text);
 // emptied and the result is false.
 bool open_output_files(int32_t digits, int64_t num1, int64_t num2, const std::function<bool()>& before_emptying = {});
 
+struct IqList;
+
 // Loads the class's list ("iqs_selk.txt" for 15 digits, class_iq_list_name) from the current
-// directory into iq_values, iq_sums and iq_count, at most the class's list_capacity entries, read
+// directory into list (given room for the class's list_capacity entries when it has less), read
 // on up to `threads` threads, and writes "Values of iqs are opened. There are <n> of them in total"
-// to the console. A refused file leaves iq_count at 0, writes its one-line message to standard
+// to the console. A refused file leaves list.iq_count at 0, writes its one-line message to standard
 // error and gives false; a missing list of another class than 15 digits names the command that
 // writes it.
-bool load_iq_list(const DigitClass& bounds, int32_t threads = 1);
+bool load_iq_list(IqList& list, const DigitClass& bounds, int32_t threads = 1);
 
 // The path for a command line with arguments: --help or --version, or the search with its
 // start-up sequence, the ranges on the threads asked for, the final console read. The exit

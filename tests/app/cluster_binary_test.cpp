@@ -113,12 +113,12 @@ TEST(ClusterRun, RefusedResumeReportedOnceAndNothingChanged) {
 TEST(ClusterRun, ASpanHeldByAnotherRunIsRefusedOnce) {
   if (const Launcher l = launcher(); !l.skip.empty()) GTEST_SKIP() << l.skip;
   RunDir run;
-  const SpanFiles files(run.dir.path, "1", "120");
-  Child holder = run.start({"--threads", "1", "1", "120"});
+  const SpanFiles files(run.dir.path, "1", "3000");  // stopped long before its end
+  Child holder = run.start({"--threads", "1", "1", "3000"});
   ASSERT_TRUE(wait_for(holder, [&] { return count_of(read_file(files.worklog()), "Range took") >= 1; }));
-  const ProcessResult r = run_cluster(run, {"--resume", "1", "120"});
+  const ProcessResult r = run_cluster(run, {"--resume", "1", "3000"});
   EXPECT_EQ(r.exit_code, 2);
-  EXPECT_EQ(count_of(r.err, "valdrin: ranges 1 to 120 are being searched in this directory by process " +
+  EXPECT_EQ(count_of(r.err, "valdrin: ranges 1 to 3000 are being searched in this directory by process " +
                                 std::to_string(holder.pid) + " on host "),
             1u)
       << r.err;

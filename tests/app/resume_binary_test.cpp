@@ -278,32 +278,37 @@ TEST(ResumeFirstFormat, CheckedAgainstTheFilesThenContinued) {
 // it. The lock goes with the process, however it ends.
 TEST(SpanLock, ASecondRunOfTheSpanIsRefusedNamingTheFirst) {
   RunDir run;
-  const SpanFiles files(run.dir.path, cheap_first, cheap_last);
-  const std::filesystem::path lock = run.dir.path / "lock_korvat_1-120.txt";
+  const SpanFiles files(run.dir.path, "1", "3000");  // stopped long before its end
+  const std::filesystem::path lock = run.dir.path / "lock_korvat_1-3000.txt";
+  const auto blocks = [&] { return count_of(read_file(files.worklog()), "Range took"); };
   char host[256] = {};
   ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
-  Child first = run.start({"--threads", "1", cheap_first, cheap_last});
-  ASSERT_TRUE(wait_for(first, [&] { return count_of(read_file(files.worklog()), "Range took") >= 1; }));
+  Child first = run.start({"--threads", "1", "1", "3000"});
+  ASSERT_TRUE(wait_for(first, [&] { return blocks() >= 1; }));
   EXPECT_EQ(read_file(lock), "host " + std::string(host) + "\npid " + std::to_string(first.pid) + "\n");
-  for (const std::vector<std::string>& args : {std::vector<std::string>{cheap_first, cheap_last},
-                                               {"--resume", "--threads", "2", cheap_first, cheap_last},
-                                               {"0001", "120.5"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"1", "3000"},
+                                               {"--resume", "--threads", "2", "1", "3000"},
+                                               {"0001", "3000.5"}}) {
     const ProcessResult r = run.run(args);
     EXPECT_EQ(r.exit_code, 2) << args[0];
     EXPECT_EQ(r.out, "") << args[0];
-    EXPECT_EQ(r.err, "valdrin: ranges 1 to 120 are being searched in this directory by process " +
+    EXPECT_EQ(r.err, "valdrin: ranges 1 to 3000 are being searched in this directory by process " +
                          std::to_string(first.pid) + " on host " + host +
-                         " (it holds lock_korvat_1-120.txt); a second run of them here would spoil the files of the first\n");
+                         " (it holds lock_korvat_1-3000.txt); a second run of them here would spoil the files of the first\n");
   }
   const ProcessResult other = run.run({"--threads", "2", "1", "2"});
   EXPECT_EQ(other.exit_code, 0) << other.err;
   EXPECT_FALSE(std::filesystem::exists(run.dir.path / "lock_korvat_1-2.txt"));
-  EXPECT_TRUE(wait_for(first, [&] { return count_of(read_file(files.worklog()), "Range took") >= 3; }));
   signal_child(first, SIGKILL);
   ASSERT_EQ(wait_child(first).exit_code, 128 + SIGKILL);
   EXPECT_TRUE(std::filesystem::exists(lock));  // left behind, but no longer locked
-  const ProcessResult resumed = run.run({"--resume", "--threads", "4", cheap_first, cheap_last});
-  EXPECT_EQ(resumed.exit_code, 0) << resumed.err;
+  // A resume takes the lock over, and removes the file when it stops.
+  const size_t before = blocks();
+  Child resumed = run.start({"--resume", "--threads", "2", "1", "3000"});
+  ASSERT_TRUE(wait_for(resumed, [&] { return blocks() >= before + 2; }));
+  EXPECT_EQ(read_file(lock), "host " + std::string(host) + "\npid " + std::to_string(resumed.pid) + "\n");
+  signal_child(resumed, SIGTERM);
+  EXPECT_EQ(wait_child(resumed).exit_code, 143);
   EXPECT_FALSE(std::filesystem::exists(lock));
 }
 
