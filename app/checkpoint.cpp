@@ -162,19 +162,6 @@ std::string checkpoint_file_name(int64_t num1, int64_t num2) {
   return "checkpoint_korvat_" + std::to_string(num1) + "-" + std::to_string(num2) + ".txt";
 }
 
-IqListIdentity iq_list_identity(const uint64_t* values, const uint64_t* sums, int64_t count) {
-  uint64_t h = 0xcbf29ce484222325ULL;
-  auto mix = [&h](uint64_t v) {
-    h ^= v;
-    h *= 0x100000001b3ULL;
-  };
-  for (int64_t i = 0; i < count; ++i) {
-    mix(values[i]);
-    mix(sums[i]);
-  }
-  return {count, h};
-}
-
 std::string checkpoint_text(const Checkpoint& c) {
   std::string t(checkpoint_header);
   t += "\nnum1 " + std::to_string(c.num1);

@@ -5,15 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "search/iq_list_identity.hpp"
+
 // The first line of a checkpoint file; a later format would change the number.
 inline constexpr std::string_view checkpoint_header = "valdrin checkpoint 1";
-
-// The identity of the iq list a run searches with: a resume with another list would mix two
-// searches in one set of files.
-struct IqListIdentity {
-  int64_t count = 0;
-  uint64_t checksum = 0;
-};
 
 struct Checkpoint {
   int64_t num1 = 0;
@@ -29,10 +24,6 @@ struct Checkpoint {
 
 // "checkpoint_korvat_<num1>-<num2>.txt".
 std::string checkpoint_file_name(int64_t num1, int64_t num2);
-
-// The identity of count entries of an iq list: the count and a 64-bit FNV-style hash of the
-// values and sums, taken word by word (each step a bijection, so any one changed word shows).
-IqListIdentity iq_list_identity(const uint64_t* values, const uint64_t* sums, int64_t count);
 
 // The file text of c: the header, then one "key value" line per field.
 std::string checkpoint_text(const Checkpoint& c);

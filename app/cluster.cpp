@@ -151,7 +151,7 @@ void cluster_root_ranges(uint64_t first, uint64_t last, const RunSettings& setti
   RangeWorkers local;
   const uint64_t span = first <= last ? last - first + 1 : 0;
   job_threads[0] = worker_count(settings.threads, span);
-  start_range_workers(local, job_threads[0]);
+  start_range_workers(local, job_threads[0], settings.search);
   HandOut h{first, last, first <= last, std::vector<int32_t>(static_cast<size_t>(job_size), 0)};
   for (int32_t r = 0; r < job_size; ++r) fill_up(h, r, local);
 
@@ -194,9 +194,9 @@ void cluster_root_ranges(uint64_t first, uint64_t last, const RunSettings& setti
   stop_range_workers(local);
 }
 
-void cluster_worker_ranges(int32_t threads) {
+void cluster_worker_ranges(int32_t threads, const SearchConfig& config) {
   RangeWorkers local;
-  start_range_workers(local, threads);
+  start_range_workers(local, threads, config);
   bool ending = false;
   while (!ending || ranges_in_hand(local) > 0) {
     for (MPI_Status status; message_waiting(0, MPI_ANY_TAG, status);) {

@@ -33,9 +33,9 @@ bool cluster_share_go(bool go);
 // settings ask for it.
 void cluster_root_ranges(uint64_t first, uint64_t last, const RunSettings& settings);
 
-// The other processes: compute the ranges process 0 hands out, with threads threads, and send
-// each block back, until process 0 tells them to end.
-void cluster_worker_ranges(int32_t threads);
+// The other processes: compute the ranges process 0 hands out, with threads threads and config,
+// and send each block back, until process 0 tells them to end.
+void cluster_worker_ranges(int32_t threads, const SearchConfig& config);
 
 // Leaves the MPI job (MPI_Finalize).
 void cluster_finish();

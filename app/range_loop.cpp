@@ -16,7 +16,6 @@
 #include "app/run_files.hpp"
 #include "app/signals.hpp"
 #include "app/status_line.hpp"
-#include "arith/path_select.hpp"
 #include "search/cycle_report.hpp"
 #include "search/scan.hpp"
 #include "search/tick_counter.hpp"
@@ -49,25 +48,13 @@ std::string range_took_line(uint32_t t0, uint32_t t1) {
   return std::string("Range took ") + seconds + " sec.";
 }
 
-namespace {
-
-const SievingPrimes* range_sieving_primes = nullptr;
-
-}  // namespace
-
-void set_range_sieving_primes(const SievingPrimes* primes) { range_sieving_primes = primes; }
-
-void compute_range(Window& w, uint64_t a, RangeOutput& out) {
+void compute_range(const SearchConfig& config, Window& w, uint64_t a, RangeOutput& out) {
   const std::string doing = current_timestamp_prefix() + "Doing range " + std::to_string(a) + "*10e6...";
   emit_line(out, Stream::console, doing);
   emit_line(out, Stream::worklog, doing);
   const uint32_t t0 = tick_ms();
-  if (use_plain_path) {
-    sieve_window(w, range_start(a));
-  } else {
-    sieve_window_fast(w, range_start(a), *range_sieving_primes);
-  }
-  scan_window(w, out);
+  sieve_range_window(w, range_start(a), config);
+  scan_window(w, config, out);
   const uint32_t t1 = tick_ms();
   emit_line(out, Stream::worklog, range_took_line(t0, t1));
 }
@@ -129,13 +116,13 @@ void finish_range(FinishedBlocks& f, uint64_t a, FinishedBlock&& block) {
 
 // A worker: its own window, ranges from the queue until none is left or a stop is requested,
 // each block handed to f.
-void run_worker(RangeQueue& queue, FinishedBlocks& f, bool write_through, compute_range_fn compute) {
+void run_worker(RangeQueue& queue, FinishedBlocks& f, bool write_through, const RunSettings& settings) {
   const auto window = std::make_unique<Window>();
   uint64_t a = 0;
   while (!(f.watch_stop && stop_requested()) && take_range(queue, a)) {
     FinishedBlock block;
     block.out.write_through = write_through;
-    compute(*window, a, block.out);
+    settings.compute(settings.search, *window, a, block.out);
     if (write_through) {
       block.ends_known = true;
       block.ends = current_file_ends();
@@ -241,7 +228,7 @@ void search_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
   if (status.shown) start_status_line();
   std::vector<std::thread> threads;
   for (int32_t i = 0; i < workers; ++i) {
-    threads.emplace_back(run_worker, std::ref(queue), std::ref(finished), workers == 1, settings.compute);
+    threads.emplace_back(run_worker, std::ref(queue), std::ref(finished), workers == 1, std::cref(settings));
   }
   update_status(status, 0);
   write_blocks_in_order(first, last, finished, status, settings.record_checkpoints);

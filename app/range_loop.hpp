@@ -8,6 +8,7 @@
 #include <string>
 
 #include "search/range_output.hpp"
+#include "search/search_config.hpp"
 #include "search/window.hpp"
 
 // The dated prefix "dd/mm/yyyy, hh.mm.ss: " of local time t: day, month and the three clock
@@ -21,29 +22,23 @@ std::string current_timestamp_prefix();
 // counter: (t1 - t0) mod 2^32 milliseconds, in seconds in printf's %g form.
 std::string range_took_line(uint32_t t0, uint32_t t1);
 
-class SievingPrimes;
-
-// The sieving primes for compute_range's window sieve on the fast path: built once at start-up,
-// before any worker starts, for the run's last range, read-only and shared by every worker; they
-// must outlive the search. The plain path does not use them.
-void set_range_sieving_primes(const SievingPrimes* primes);
-
 // Computes range a into out with the window w: the dated "Doing range <a>*10e6..." line on the
-// console and the work log, the sieve and the scan of the range, and the "Range took" line on
-// the work log. Lines written through or collected, as out says.
-void compute_range(Window& w, uint64_t a, RangeOutput& out);
+// console and the work log, the sieve and the scan of the range as config says, and the "Range
+// took" line on the work log. Lines written through or collected, as out says.
+void compute_range(const SearchConfig& config, Window& w, uint64_t a, RangeOutput& out);
 
 // Writes a computed range: its collected lines (none when they were written through) and its
 // cycles, added to cycles_found.
 void write_range_block(RangeOutput& out);
 
 // What a worker does with range a: compute_range, or a stand-in in tests.
-using compute_range_fn = void (*)(Window& w, uint64_t a, RangeOutput& out);
+using compute_range_fn = void (*)(const SearchConfig& config, Window& w, uint64_t a, RangeOutput& out);
 
 struct RunSettings {
   int32_t threads = 1;                       // workers (at most one per range); 1: lines written through
   bool status_line = false;                  // the status line on standard error
   compute_range_fn compute = compute_range;
+  SearchConfig search;                       // what compute is given for every range
   bool record_checkpoints = false;           // the run's files and checkpoint are open (run_files.hpp):
                                              // record each batch of written blocks, obey a stop request
   int32_t cycles_before = 0;                 // cycles of the ranges before first (a resumed run)

@@ -21,7 +21,7 @@ void work(RangeWorkers& w) {
     ++w.busy;
     lock.unlock();
     RangeOutput out;
-    compute_range(*window, a, out);
+    compute_range(w.config, *window, a, out);
     lock.lock();
     --w.busy;
     w.finished.emplace_back(a, std::move(out));
@@ -31,7 +31,8 @@ void work(RangeWorkers& w) {
 
 }  // namespace
 
-void start_range_workers(RangeWorkers& w, int32_t count) {
+void start_range_workers(RangeWorkers& w, int32_t count, const SearchConfig& config) {
+  w.config = config;
   for (int32_t i = 0; i < (count < 1 ? 1 : count); ++i) w.threads.emplace_back(work, std::ref(w));
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "search/range_output.hpp"
+#include "search/search_config.hpp"
 
 // One computed block: the range number and its collected lines and cycles.
 using RangeBlock = std::pair<uint64_t, RangeOutput>;
@@ -23,12 +24,13 @@ struct RangeWorkers {
   std::vector<RangeBlock> finished;     // blocks not yet taken by the caller
   int32_t busy = 0;                     // ranges being computed now
   bool closing = false;
+  SearchConfig config;                  // what every range is computed with
   std::vector<std::thread> threads;
 };
 
-// Starts count threads (at least 1), each with a window of its own. The prime table, the iq list
-// and the rough table must be built.
-void start_range_workers(RangeWorkers& w, int32_t count);
+// Starts count threads (at least 1), each with a window of its own, computing with config. The
+// prime table, the iq list and the rough table must be built.
+void start_range_workers(RangeWorkers& w, int32_t count, const SearchConfig& config);
 
 // Queues range a; the next free thread computes it.
 void hand_out_range(RangeWorkers& w, uint64_t a);

@@ -16,7 +16,6 @@
 #include "app/range_loop.hpp"
 #include "app/run_files.hpp"
 #include "app/signals.hpp"
-#include "arith/path_select.hpp"
 #include "arith/prime_table.hpp"
 #include "arith/sieving_primes.hpp"
 #include "rough/rough_table.hpp"
@@ -48,6 +47,8 @@ int32_t hardware_threads() {
 RunSettings run_settings(const CommandLine& c) {
   RunSettings s;
   s.threads = c.threads > 0 ? c.threads : hardware_threads();
+  s.search.path = c.plain ? SearchPath::plain : SearchPath::fast;
+  s.search.lanes = !c.serial;
   s.status_line = c.status == StatusMode::on || (c.status == StatusMode::automatic && ::isatty(STDERR_FILENO) == 1);
   return s;
 }
@@ -113,8 +114,6 @@ int search(const CommandLine& c, const JobRole& job) {
   if (c.positional.empty()) return refuse(job, "valdrin: no range numbers given (valdrin --help shows the usage)");
   const RangeArguments r = settle_range_numbers(c.positional);
   if (!r.error.empty()) return refuse(job, r.error);
-  use_plain_path = c.plain;
-  follow_in_lanes = !c.serial;
   build_prime_table();
   // The 128-by-64 remainder under mulmod is ordinary compiled code, so no memory needs to be
   // made executable at this point.
@@ -136,15 +135,15 @@ int search(const CommandLine& c, const JobRole& job) {
   if (!go) return 2;
   if (c.resume) console_line(resume_message(cp));
   console_line("Precalculating sums of divisors for small n...");
-  build_rough_table();
+  build_rough_table(settings.threads);
   console_line("Done. Maximal precomputed element is " + std::to_string(rough_numbers[rough_table_size - 1]));
   // The fast path's window sieve factors each window by every prime up to the square root of its
   // largest q: those of the run's last range (num2 >= num1) serve all of its ranges.
   std::unique_ptr<SievingPrimes> sieving;
-  if (!use_plain_path) {
+  if (!settings.search.plain()) {
     sieving = std::make_unique<SievingPrimes>(
         static_cast<uint32_t>(sieving_bound_for_range(widened(r.num2))));
-    set_range_sieving_primes(sieving.get());
+    settings.search.sieving_primes = sieving.get();
   }
   console_line("Start the main search...");
   const uint64_t first = c.resume ? resume_first_range(cp) : widened(r.num1);
@@ -153,7 +152,7 @@ int search(const CommandLine& c, const JobRole& job) {
   if (job.writer) set_stop_mode(StopMode::finish_block);
 #if VALDRIN_MPI
   if (job.cluster && !job.writer) {
-    cluster_worker_ranges(settings.threads);
+    cluster_worker_ranges(settings.threads, settings.search);
     return 0;
   }
   if (job.cluster) {

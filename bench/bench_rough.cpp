@@ -6,7 +6,6 @@
 #include <random>
 #include <vector>
 
-#include "arith/path_select.hpp"
 #include "arith/prime_table.hpp"
 #include "rough/cofactor_sum.hpp"
 #include "rough/rough_index.hpp"
@@ -17,7 +16,7 @@ namespace {
 void ensure_tables() {
   static const bool built = [] {
     build_prime_table();
-    build_rough_table();
+    build_rough_table(8);
     return true;
   }();
   (void)built;
@@ -52,7 +51,7 @@ constexpr uint64_t table_last = 727002559;
 void BM_build_rough_table(benchmark::State& state) {
   ensure_tables();
   for (auto _ : state) {
-    build_rough_table();
+    build_rough_table(8);
     benchmark::DoNotOptimize(rough_numbers[rough_table_size - 1]);
   }
 }
@@ -77,10 +76,9 @@ BENCHMARK(BM_rough_table_lookup);
 
 // sigma_cofactor on a sample; state.range(0) = 1 selects the plain path.
 void run_sigma_cofactor(benchmark::State& state, const std::vector<uint64_t>& ns) {
-  use_plain_path = state.range(0) == 1;
+  const auto cofactor_sum = state.range(0) == 1 ? sigma_cofactor : sigma_cofactor_fast;
   size_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(sigma_cofactor(ns[i++ & sample_mask]));
-  use_plain_path = false;
+  for (auto _ : state) benchmark::DoNotOptimize(cofactor_sum(ns[i++ & sample_mask]));
 }
 
 void BM_sigma_cofactor_below_table(benchmark::State& state) {

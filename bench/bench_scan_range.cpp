@@ -22,7 +22,7 @@ void prepare_tables() {
   static const bool ready = [] {
     build_prime_table();
     if (!load_iq_list()) std::fprintf(stderr, "bench_scan_range: no iq list in the current directory\n");
-    build_rough_table();
+    build_rough_table(8);
     return true;
   }();
   (void)ready;
@@ -36,6 +36,8 @@ void BM_range(benchmark::State& state) {
   prepare_tables();
   const uint64_t a = static_cast<uint64_t>(state.range(0));
   const SievingPrimes sieving(static_cast<uint32_t>(sieving_bound_for_range(a)));
+  SearchConfig config;
+  config.sieving_primes = &sieving;
   auto w = std::make_unique<Window>();
   ScanStats stats;
   double sieve_s = 0, scan_s = 0;
@@ -46,7 +48,7 @@ void BM_range(benchmark::State& state) {
     sieve_window_fast(*w, range_start(a), sieving);
     sieve_s += seconds_since(t0);
     t0 = std::chrono::steady_clock::now();
-    scan_window(*w, out, &stats);
+    scan_window(*w, config, out, &stats);
     scan_s += seconds_since(t0);
     cycles += out.cycles;
   }

@@ -21,7 +21,7 @@ constexpr uint64_t class_last_range = 124999999;
 void prepare_tables() {
   static const bool ready = [] {
     build_prime_table();
-    build_rough_table();
+    build_rough_table(8);
     return true;
   }();
   (void)ready;

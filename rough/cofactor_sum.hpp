@@ -1,5 +1,6 @@
 // Divisor sums of rough cofactors: from the rough table up to its maximal element, by a
-// primality test and factor search above it.
+// primality test and factor search above it. Two forms with the same results: the plain one (the
+// reference algorithms) and the fast one.
 #pragma once
 #include <cstdint>
 
@@ -8,4 +9,10 @@
 uint32_t rough_table_find(int32_t lo, int32_t hi, uint32_t v);
 
 // sigma(a) for a = 1 or a < 2^63 without a prime factor up to 1223. Exact. Needs build_rough_table().
+// Plain: the table by bisection; above it the five-base test (confirmed exactly from
+// 2,152,302,898,747 on) and the rho search, whose rests come back here.
 uint64_t sigma_cofactor(uint64_t a);
+
+// The same on the fast path: the table through its bucket index; above it Baillie-PSW and the rho
+// or elliptic-curve split, every part coming back here.
+uint64_t sigma_cofactor_fast(uint64_t a);

@@ -106,7 +106,7 @@ void fill_stretch(uint64_t lo, uint64_t hi, int64_t index, StretchWork& w) {
 
 }  // namespace
 
-void build_rough_table() {
+void build_rough_table(int32_t threads) {
   advise_huge_pages(rough_numbers, sizeof rough_numbers);
   advise_huge_pages(rough_sums, sizeof rough_sums);
   const uint64_t first = 1229ULL * 1229;
@@ -125,10 +125,8 @@ void build_rough_table() {
       fill_stretch(bounds[s], bounds[s + 1] - 1, rough_composites_up_to(bounds[s] - 1), work);
     }
   };
-  const int32_t threads =
-      std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()), 1, max_build_threads);
   std::vector<std::thread> pool;
-  for (int32_t t = 1; t < threads; ++t) pool.emplace_back(worker);
+  for (int32_t t = 1; t < std::clamp(threads, 1, max_build_threads); ++t) pool.emplace_back(worker);
   worker();
   for (auto& t : pool) t.join();
 

@@ -8,8 +8,9 @@ inline constexpr int32_t rough_table_size = 20000000;
 extern uint32_t rough_numbers[rough_table_size];
 extern uint32_t rough_sums[rough_table_size];
 
-// Fills rough_numbers and rough_sums. Needs build_prime_table(). The result is the same on every run.
-void build_rough_table();
+// Fills rough_numbers and rough_sums on up to `threads` threads (at most 8). Needs
+// build_prime_table(). The result is the same on every run and for every thread count.
+void build_rough_table(int32_t threads);
 
 // The reference construction: segments of 1,000,000 from 1223^2, sieved by the first 200 primes,
 // the five-base test on each survivor and sigma_trial on each composite. Fills the first

@@ -1,53 +1,41 @@
 // The candidate scan: every (iq, q) pair of a sieved window, the factoring of t = s(n), and the
-// following of the aliquot sequence from s(t).
+// following of the aliquot sequence from s(t). The plain scan (scan_plain.hpp) runs the reference
+// algorithms, the fast scan (scan_fast.hpp) the fast arithmetic; both write the same lines. What
+// they share is here.
 #pragma once
 #include <cstdint>
+
 #include "search/range_output.hpp"
+#include "search/scan_stats.hpp"
+#include "search/search_config.hpp"
+#include "search/sequence_walk.hpp"
 #include "search/window.hpp"
 
-// Counters for profiling; filled only in a build with VALDRIN_STATS defined.
-struct ScanStats {
-  uint64_t pairs_examined = 0;    // pairs with iq * q <= 10^15
-  uint64_t pairs_fast_pass = 0;   // pairs with n > 10^14 and t >= n
-  uint64_t t_factored = 0;        // t whose sigma was computed in full
-  uint64_t steps_followed = 0;    // sequence terms computed while following
-};
+// Scans the window w against the iq list on config's path; lines go to out. stats may be null.
+void scan_window(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats = nullptr);
 
-// Adds k to one counter of stats (which may be null); compiled away unless the statistics build
-// (VALDRIN_STATS) is selected. A binary holds the search of one kind only.
-inline void count_scan(ScanStats* stats, uint64_t ScanStats::*field, uint64_t k = 1) {
-#ifdef VALDRIN_STATS
-  if (stats != nullptr) stats->*field += k;
-#else
-  (void)stats;
-  (void)field;
-  (void)k;
-#endif
-}
-
-// sigma(x) for x >= 2: trial division by the first 200 primes, then sigma_cofactor (the fast
-// path: sigma_fast with sigma_cofactor for the rough rest).
-uint64_t sigma_scan(uint64_t x);
-
-// The too-long line of the pair of n: "<n> produces too long sequence" on the console, then in
-// the cycles file.
-void report_too_long(uint64_t n, RangeOutput& out);
-
-// How the following of a pair's sequence ended.
-enum class FollowEnd : uint8_t {
-  returned_to_n,       // a cycle through n, reported
-  too_long,            // step_limit terms without an end; the too-long line was written
-  cycle_avoiding_n,    // the current term came back to the checkpoint
-  term_at_least_t,     // t is not the maximum of the orbit
-  term_at_most_floor,  // a term fell to 10^10 or below
-};
-
-// The terms after t of a pair's sequence from x2 = s(t) (10^10 < x2 < t), while they stay in
-// (10^10, t): a return to n goes to report_cycle, and a sequence still going at step step_limit
-// writes "<n> produces too long sequence" to the console and the cycles file. The scan passes a
-// step_limit of 1,024; it must be a power of two, at least 2.
-FollowEnd follow_sequence(uint64_t n, uint64_t t, uint64_t x2, int32_t step_limit, RangeOutput& out,
+// The serial follower on config's path: the terms after t of a pair's sequence from x2 = s(t)
+// (walk_starts holds), while they stay in (term floor, t); a return to n goes to report_cycle,
+// and a sequence still going at the class's step limit writes "<n> produces too long sequence" to
+// the console and the cycles file.
+FollowEnd follow_sequence(const SearchConfig& config, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,
                           ScanStats* stats = nullptr);
 
-// Scans the window w against the iq list; lines go to out. stats may be null.
-void scan_window(const Window& w, RangeOutput& out, ScanStats* stats = nullptr);
+// The progress lines of a scan: "q = <index> is done. Time = <whole seconds>", on the console
+// after the pairs of every live entry whose index is a multiple of 100.
+class ScanProgress {
+ public:
+  ScanProgress();
+  static bool due(int32_t i) { return i % 100 == 0; }
+  // Writes the line of index i; the clock restarts after it, so writing is not counted.
+  void write(int32_t i, RangeOutput& out);
+
+ private:
+  uint32_t clock_;
+};
+
+// The admissible prefix of the ascending iq list for q: lowers top (the last index still
+// admissible) while iq_values[top] > limit. q grows with the window index, so top only moves down.
+inline void lower_top(const uint64_t* iq_values, int64_t& top, uint64_t limit) {
+  while (top >= 0 && iq_values[top] > limit) --top;
+}

@@ -1,6 +1,7 @@
 // The lanes of the fast path: many pairs followed at once, their factor searches sharing one
-// many-slot rho search, their lines written in pair order. The steps of one lane are those of
-// follow_sequence and of the scan's sigma of t; only their interleaving differs.
+// many-slot rho search, their lines written in pair order. Each lane takes the steps of the
+// sequence walk that the serial follower takes, and the scan's sigma of t; only their
+// interleaving differs.
 #include "search/sequence_lanes.hpp"
 
 #include <algorithm>
@@ -16,17 +17,15 @@
 #include "rough/cofactor_sum.hpp"
 #include "rough/rough_index.hpp"
 #include "rough/rough_table.hpp"
-#include "search/cycle_report.hpp"
+#include "search/sequence_walk.hpp"
 
 namespace {
 
-constexpr uint64_t term_floor = 10000000000ULL;  // 10^10: followed terms must be above it
 constexpr int lane_count = 64;
 constexpr int advance_steps = 64;
 // Rough rests have at most 6 prime factors (1229^7 > 2^63), so at most 6 parts are pending.
 constexpr int max_parts = 8;
 
-enum class Outcome : uint8_t { pending, nothing, cycle, too_long };
 
 // Walk budget of a rho slot: after it the exact factor search of find_factor takes over.
 uint64_t rho_budget(uint64_t n) {
@@ -49,10 +48,7 @@ bool coprime_parts(uint64_t f, uint64_t g) {
 struct Lane {
   bool on_t = false;      // computing sigma(t) rather than a term's
   uint64_t seq = 0;       // the pair's place in scan order
-  uint64_t n = 0, t = 0;
-  // The sequence: the current term u, the two before it, the checkpoint, the step counters.
-  uint64_t u = 0, before = 0, two_before = 0, checkpoint = 0;
-  int32_t l = 0, next_checkpoint = 0;
+  SequenceWalk walk;      // the pair (n, t) and its sequence
   // The divisor sum in progress: d is the product of the sums of the parts resolved so far;
   // parts are the rough parts still to resolve, pairwise coprime; splitting is the part whose
   // factor search is queued or running, or whose primality test is.
@@ -62,9 +58,11 @@ struct Lane {
   uint64_t splitting = 0;
 };
 
+// A pair in scan order: its n, and once its lane has finished, how its walk ended.
 struct Pending {
   uint64_t n;
-  Outcome outcome;
+  bool finished;
+  FollowEnd end;
 };
 
 }  // namespace
@@ -72,7 +70,7 @@ struct Pending {
 struct SequenceLanes::Impl {
   RangeOutput& out;
   ScanStats* stats;
-  int32_t step_limit;
+  DigitClass bounds;
   uint64_t table_first, table_last;
   Lane lanes[lane_count];
   std::vector<int> free_lanes;
@@ -91,26 +89,30 @@ struct SequenceLanes::Impl {
   uint64_t next_seq = 0;
   int active = 0;
 
-  Impl(RangeOutput& o, ScanStats* s, int32_t limit)
-      : out(o), stats(s), step_limit(limit), table_first(rough_numbers[0]), table_last(rough_numbers[rough_table_size - 1]) {
+  Impl(const DigitClass& b, RangeOutput& o, ScanStats* s)
+      : out(o), stats(s), bounds(b), table_first(rough_numbers[0]), table_last(rough_numbers[rough_table_size - 1]) {
     for (int i = lane_count - 1; i >= 0; --i) free_lanes.push_back(i);
   }
 
-  // The pair of lane i has ended: its outcome is recorded, the lane freed, and the lines of every
-  // pair up to the first unfinished one are written.
-  void finish(int i, Outcome o) {
+  // The pair of lane i has ended (its walk with end; a pair whose walk never began has no lines):
+  // the end is recorded, the lane freed, and the lines of every pair up to the first unfinished
+  // one are written.
+  void finish(int i, FollowEnd end) {
     Lane& a = lanes[i];
-    pending[a.seq - first_seq].outcome = o;
+    pending[a.seq - first_seq].finished = true;
+    pending[a.seq - first_seq].end = end;
     free_lanes.push_back(i);
     --active;
-    while (!pending.empty() && pending.front().outcome != Outcome::pending) {
+    while (!pending.empty() && pending.front().finished) {
       const Pending p = pending.front();
       pending.pop_front();
       ++first_seq;
-      if (p.outcome == Outcome::cycle) report_cycle(p.n, p.n, out);
-      if (p.outcome == Outcome::too_long) report_too_long(p.n, out);
+      write_walk_lines(p.end, p.n, out);
     }
   }
+
+  // The pair of lane i ends before its walk begins.
+  void finish_unwalked(int i) { finish(i, FollowEnd::term_at_least_t); }
 
   // Resolves the pending parts of lane i as far as it can without waiting. False when a part
   // waits for a table lookup, a primality test or a rho slot (the lane is then on that list);
@@ -121,7 +123,7 @@ struct SequenceLanes::Impl {
       const uint64_t r = a.parts[--a.part_count];
       if (r <= table_last) {
         if (r <= table_first || r == table_last) {
-          a.d *= sigma_cofactor(r);
+          a.d *= sigma_cofactor_fast(r);
           continue;
         }
         // A table lookup: its bucket slot is fetched now, its entries two rounds later, and it is
@@ -199,7 +201,7 @@ struct SequenceLanes::Impl {
   void split(Lane& a, uint64_t r, uint64_t f) {
     const uint64_t g = r / f;
     if (!coprime_parts(f, g)) {
-      a.d *= sigma_rough_fast(r, sigma_cofactor);
+      a.d *= sigma_rough_fast(r, sigma_cofactor_fast);
       return;
     }
     a.parts[a.part_count++] = f;
@@ -222,27 +224,11 @@ struct SequenceLanes::Impl {
   // its divisor sum. Returns true when the sum has begun (a.d and parts set), false when the pair
   // has ended.
   bool next_term_begin(int i) {
-    Lane& a = lanes[i];
-    if (a.u == a.n) {
-      finish(i, Outcome::cycle);
-      return false;
-    }
-    if (a.l == a.next_checkpoint) {
-      if (a.l == step_limit) {
-        finish(i, Outcome::too_long);
-        return false;
-      }
-      a.next_checkpoint *= 2;
-      a.checkpoint = a.two_before;
-    }
-    if (a.u == a.checkpoint) {
-      finish(i, Outcome::nothing);
-      return false;
-    }
-    if (begin_sigma(a, a.u, a.t + a.u, false) == SigmaExit::at_least_limit) {
-      ++a.l;
-      count_scan(stats, &ScanStats::steps_followed);
-      finish(i, Outcome::nothing);  // the next term is >= t
+    SequenceWalk& w = lanes[i].walk;
+    if (w.ends_before_sigma(bounds.step_limit) ||
+        (begin_sigma(lanes[i], w.u, w.t + w.u, false) == SigmaExit::at_least_limit &&
+         w.ends_at_next(w.t, bounds.term_floor, stats))) {  // the next term is >= t
+      finish(i, w.end);
       return false;
     }
     return true;
@@ -252,33 +238,19 @@ struct SequenceLanes::Impl {
   // on; true when the next divisor sum has begun, false when the pair has ended.
   bool after_sigma(int i) {
     Lane& a = lanes[i];
+    SequenceWalk& w = a.walk;
     if (a.on_t) {
-      const uint64_t st = a.d - a.t;
-      if (st >= a.t || st <= term_floor) {
-        finish(i, Outcome::nothing);
+      const uint64_t st = a.d - w.t;
+      if (!walk_starts(st, w.t, bounds)) {
+        finish_unwalked(i);
         return false;
       }
       a.on_t = false;
-      a.u = st;
-      a.before = a.t;
-      a.two_before = a.n;
-      a.checkpoint = a.n;
-      a.l = 1;
-      a.next_checkpoint = 2;
+      w.start(w.n, w.t, st);
       return next_term_begin(i);
     }
-    const uint64_t next = a.d - a.u;
-    ++a.l;
-    count_scan(stats, &ScanStats::steps_followed);
-    if (next >= a.t) {
-      finish(i, Outcome::nothing);
-      return false;
-    }
-    a.two_before = a.before;
-    a.before = a.u;
-    a.u = next;
-    if (a.u <= term_floor) {
-      finish(i, Outcome::nothing);
+    if (w.ends_at_next(a.d - w.u, bounds.term_floor, stats)) {
+      finish(i, w.end);
       return false;
     }
     return next_term_begin(i);
@@ -298,19 +270,19 @@ struct SequenceLanes::Impl {
     ++active;
     Lane& a = lanes[i];
     a.seq = next_seq++;
-    a.n = n;
-    a.t = t;
+    a.walk.n = n;
+    a.walk.t = t;
     a.on_t = true;
-    pending.push_back({n, Outcome::pending});
+    pending.push_back({n, false, FollowEnd::term_at_least_t});
     count_scan(stats, &ScanStats::pairs_fast_pass);
     const SigmaExit exit = begin_sigma(a, t, 2 * t, true);
     if (exit == SigmaExit::abundant_part) {
-      finish(i, Outcome::nothing);
+      finish_unwalked(i);
       return;
     }
     count_scan(stats, &ScanStats::t_factored);
     if (exit == SigmaExit::at_least_limit) {
-      finish(i, Outcome::nothing);  // s(t) >= t
+      finish_unwalked(i);  // s(t) >= t
       return;
     }
     run(i);
@@ -377,8 +349,8 @@ struct SequenceLanes::Impl {
   }
 };
 
-SequenceLanes::SequenceLanes(RangeOutput& out, ScanStats* stats, int32_t step_limit)
-    : impl_(std::make_unique<Impl>(out, stats, step_limit)) {}
+SequenceLanes::SequenceLanes(const DigitClass& bounds, RangeOutput& out, ScanStats* stats)
+    : impl_(std::make_unique<Impl>(bounds, out, stats)) {}
 
 SequenceLanes::~SequenceLanes() = default;
 

@@ -9,18 +9,19 @@
 #include <memory>
 
 #include "search/range_output.hpp"
-#include "search/scan.hpp"
+#include "search/scan_stats.hpp"
+#include "search/search_config.hpp"
 
 class SequenceLanes {
  public:
-  // Lines go to out, counts to stats (may be null). step_limit as for follow_sequence.
-  explicit SequenceLanes(RangeOutput& out, ScanStats* stats = nullptr, int32_t step_limit = 1024);
+  // Pairs of the class with the given bounds; lines go to out, counts to stats (may be null).
+  SequenceLanes(const DigitClass& bounds, RangeOutput& out, ScanStats* stats = nullptr);
   ~SequenceLanes();
   SequenceLanes(const SequenceLanes&) = delete;
   SequenceLanes& operator=(const SequenceLanes&) = delete;
 
-  // A pair (n, t = s(n)) with 10^14 < n <= 10^15 and t >= n, in scan order: t must not be
-  // abundant and s(t) must lie in (10^10, t); then its sequence is followed from s(t).
+  // A pair (n, t = s(n)) of the class with t >= n, in scan order: t must not be abundant and s(t)
+  // must lie in (term floor, t); then its sequence is followed from s(t).
   void add(uint64_t n, uint64_t t);
 
   // Finishes every pair added so far and writes their lines.

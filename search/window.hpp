@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "search/search_config.hpp"
+
 inline constexpr int32_t window_size = 1000000;
 
 struct Window {
@@ -13,8 +15,6 @@ struct Window {
 
 // Window start of range a: a * 1,000,000, or 1 for range 0.
 inline uint64_t range_start(uint64_t a) { return a == 0 ? 1 : a * 1000000ULL; }
-
-class SievingPrimes;
 
 // Fills w for q = start ... start + 999,999: the plain path's sieve, which trial-divides by the
 // primes 59 ... 1223 and finishes each rough rest with sigma_cofactor. Needs the prime table and
@@ -29,3 +29,7 @@ void sieve_window_fast(Window& w, uint64_t start, const SievingPrimes& primes);
 // The square root of the largest q of range a: how far the sieving primes of a search whose last
 // range is a must reach.
 uint64_t sieving_bound_for_range(uint64_t a);
+
+// The window sieve of config's path: sieve_window on the plain path, sieve_window_fast with
+// config's sieving primes on the fast one. Both fill the same window.
+void sieve_range_window(Window& w, uint64_t start, const SearchConfig& config);

@@ -1,5 +1,6 @@
 // The window sieve: rejects every q of a range with a prime factor up to 53, divides the powers of
-// 59 ... 1223 out of the others, and finishes sigma(q) with sigma_cofactor on the rough rest.
+// 59 ... 1223 out of the others, and finishes sigma(q) with sigma_cofactor on the rough rest: the
+// plain path's sieve (the fast path's is window_sieve_fast.cpp).
 #include "search/window.hpp"
 
 #include "arith/prime_table.hpp"
@@ -86,4 +87,12 @@ void sieve_window(Window& w, uint64_t start) {
   for (int32_t i = 0; i < rejecting_prime_count; ++i) reject_multiples(w, start, primes[i]);
   for (int32_t i = rejecting_prime_count; i < sieving_prime_limit; ++i) sieve_prime_powers(w, start, primes[i]);
   finish_with_cofactors(w);
+}
+
+void sieve_range_window(Window& w, uint64_t start, const SearchConfig& config) {
+  if (config.plain()) {
+    sieve_window(w, start);
+  } else {
+    sieve_window_fast(w, start, *config.sieving_primes);
+  }
 }

@@ -10,10 +10,10 @@ namespace {
 
 using u128 = unsigned __int128;
 
-// The consecutive primes from 59 on, as many as B(x) needs for any x up to 10^16: the product of
-// the first nine, 59 ... 97, is above it.
-constexpr int run_prime_count = 9;
-constexpr uint64_t run_primes[run_prime_count] = {59, 61, 67, 71, 73, 79, 83, 89, 97};
+// The consecutive primes from 59 on, as many as B(x) needs for any x up to 10^17: the product of
+// the first ten, 59 ... 101 (7.1 * 10^18, still below 2^64), is above it.
+constexpr int run_prime_count = 10;
+constexpr uint64_t run_primes[run_prime_count] = {59, 61, 67, 71, 73, 79, 83, 89, 97, 101};
 
 // products[k] and less_one[k]: the products of p and of p - 1 over the first k run primes.
 struct run_tables {
@@ -33,11 +33,11 @@ constexpr run_tables make_run_tables() {
 }
 
 constexpr run_tables runs = make_run_tables();
-static_assert(runs.products[run_prime_count] > 10 * iq_list_default_limit, "the run table must reach past 10^16");
+static_assert(runs.products[run_prime_count] > iq_list_max_limit, "the run table must reach past 10^17");
 
 // The length of the longest run whose product is at most limit div iq, found without a
 // division: a product is at most limit div iq exactly when product * iq <= limit.
-// limit <= 10^16.
+// limit <= 10^17.
 int run_length(uint64_t iq, uint64_t limit) {
   int k = 0;
   while (k < run_prime_count && static_cast<u128>(runs.products[k + 1]) * iq <= limit) ++k;
@@ -141,6 +141,36 @@ bool passes_abundance_bound(uint64_t iq, uint64_t sigma, uint64_t limit) {
 
 bool has_deficient_gcd(uint64_t iq, uint64_t sigma) {
   return gcd_is_deficient(iq, sigma, all_odd_primes.data(), iq_prime_count - 1);
+}
+
+uint64_t iq_list_class_limit(int digits) {
+  uint64_t limit = 1;
+  for (int i = 0; i < digits; ++i) limit *= 10;
+  return limit;
+}
+
+std::string iq_list_class_file_name(int digits) {
+  return digits == iq_list_default_digits ? "iqs_selk.txt" : "iqs_selk_d" + std::to_string(digits) + ".txt";
+}
+
+uint64_t smallest_listed_iq(uint64_t limit) {
+  // Every even number below 2 * 59 is 53-smooth, so the smallest listed iq of a class (8 or 12)
+  // is found by testing them in turn; only a tiny limit needs the whole list.
+  for (uint64_t iq = 2; iq <= limit && iq < 2 * 59; iq += 2) {
+    uint64_t sigma = 1, rest = iq;
+    for (const uint64_t p : iq_primes) {
+      uint64_t power_sum = 1, power = 1;
+      while (rest % p == 0) {
+        rest /= p;
+        power *= p;
+        power_sum += power;
+      }
+      sigma *= power_sum;
+    }
+    if (has_deficient_gcd(iq, sigma) && passes_abundance_bound(iq, sigma, limit)) return iq;
+  }
+  const std::vector<iq_pair> list = limit < 2 * 59 ? std::vector<iq_pair>{} : generate_iq_list(limit);
+  return list.empty() ? 0 : list.front().iq;
 }
 
 std::vector<iq_pair> generate_iq_list(uint64_t limit) {

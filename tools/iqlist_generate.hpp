@@ -2,10 +2,27 @@
 // and that survives the abundance bound and the gcd rule, with sigma(iq), ascending.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
-// The default limit: the largest n the search admits.
+// The default limit: the largest n of the default class (15 digits).
 inline constexpr uint64_t iq_list_default_limit = 1000000000000000ULL;
+
+// The largest limit: the largest n of the 17-digit class. Every sum stays exact in 64 bits up to
+// it: sigma(iq) / iq < 7.35 for a 53-smooth iq (the product of p/(p-1) over the primes up to 53),
+// so sigma(iq) < 7.35 * 10^17 < 2^63, and the products of the bound stay below 10^35 < 2^128.
+inline constexpr uint64_t iq_list_max_limit = 100000000000000000ULL;
+
+// The digit classes: the list of class D is the list of limit 10^D, named "iqs_selk.txt" for
+// D = 15 and "iqs_selk_d<D>.txt" for the others.
+inline constexpr int iq_list_default_digits = 15;
+inline constexpr int iq_list_min_digits = 6;
+inline constexpr int iq_list_max_digits = 17;
+uint64_t iq_list_class_limit(int digits);
+std::string iq_list_class_file_name(int digits);
+
+// The smallest iq of the list of a limit (0 when the list is empty), from the rules alone.
+uint64_t smallest_listed_iq(uint64_t limit);
 
 // The primes up to 53, the only prime factors an iq may have.
 inline constexpr int iq_prime_count = 16;
@@ -25,17 +42,17 @@ struct abundance_bound {
   uint64_t less_one;  // 58 * 60 * ... over the run
 };
 
-// The bound for x <= 10^16 (the run has at most 8 primes for x up to 10^15).
+// The bound for x <= 10^17 (the run has at most 9 primes for x up to 10^17).
 abundance_bound abundance_bound_for(uint64_t x);
 
 // Abundance bound: true when sigma(iq)/iq * B(limit div iq) >= 2, compared exactly in integers.
-// iq >= 1, iq <= limit, sigma = sigma(iq).
+// iq >= 1, iq <= limit <= 10^17, sigma = sigma(iq).
 bool passes_abundance_bound(uint64_t iq, uint64_t sigma, uint64_t limit);
 
 // The gcd rule: true when g = gcd(iq, sigma) is deficient (sigma(g) < 2g). iq is 53-smooth,
 // sigma = sigma(iq).
 bool has_deficient_gcd(uint64_t iq, uint64_t sigma);
 
-// The whole list for a limit (1 <= limit <= 10^15): every even 53-smooth iq <= limit that
+// The whole list for a limit (1 <= limit <= 10^17): every even 53-smooth iq <= limit that
 // passes both rules, ascending, each with its sigma.
 std::vector<iq_pair> generate_iq_list(uint64_t limit);

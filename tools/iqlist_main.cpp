@@ -1,4 +1,5 @@
-// valdrin-iqlist: writes the iq list file "iqs_selk.txt" that the search reads.
+// valdrin-iqlist: writes the iq list file of a digit class ("iqs_selk.txt" for 15 digits) that
+// the search reads.
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,14 +14,16 @@
 namespace {
 
 const char usage_text[] =
-    "Usage: valdrin-iqlist [-o FILE] [--limit N]\n"
+    "Usage: valdrin-iqlist [-o FILE] [--digits D | --limit N]\n"
     "Writes the iq list that valdrin reads: every even iq <= N whose prime factors are all\n"
     "at most 53 and that can start a candidate of the search, as \"iq sigma(iq)\" lines,\n"
     "iq ascending.\n"
     "\n"
-    "  -o FILE      write to FILE (default iqs_selk.txt in the current directory);\n"
+    "  -o FILE      write to FILE (default: the list name of the class, iqs_selk.txt for\n"
+    "               15 digits, iqs_selk_d<D>.txt for the others, in the current directory);\n"
     "               - writes to standard output\n"
-    "  --limit N    largest iq, 1 <= N <= 1000000000000000 (default 1000000000000000)\n"
+    "  --digits D   the list of the D-digit class, 6 <= D <= 17: N = 10^D (default 15)\n"
+    "  --limit N    largest iq, 1 <= N <= 100000000000000000 (default 10^D)\n"
     "  --help       show this text and exit\n"
     "  --version    show the version and exit\n"
     "\n"
@@ -33,19 +36,20 @@ int usage_error(const std::string& message) {
   return 2;
 }
 
-// Parses a plain decimal limit; false unless the whole text is a number in 1 ... 10^15.
-bool parse_limit(const char* text, uint64_t& limit) {
+// Parses a plain decimal number; false unless the whole text is a number in low ... high.
+bool parse_number(const char* text, uint64_t low, uint64_t high, uint64_t& value) {
   const char* end = text + std::strlen(text);
   if (text == end || *text < '0' || *text > '9') return false;
-  const auto [stop, ec] = std::from_chars(text, end, limit);
-  return ec == std::errc() && stop == end && limit >= 1 && limit <= iq_list_default_limit;
+  const auto [stop, ec] = std::from_chars(text, end, value);
+  return ec == std::errc() && stop == end && value >= low && value <= high;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string output = "iqs_selk.txt";
-  uint64_t limit = iq_list_default_limit;
+  std::string output;
+  uint64_t limit = 0;  // 0: 10^D
+  uint64_t digits = iq_list_default_digits;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -56,20 +60,27 @@ int main(int argc, char** argv) {
       std::puts("valdrin-iqlist " VALDRIN_VERSION);
       return 0;
     }
-    if (arg == "-o" || arg == "--limit") {
+    if (arg == "-o" || arg == "--limit" || arg == "--digits") {
       if (i + 1 >= argc) return usage_error("option " + arg + " needs a value");
       const char* value = argv[++i];
       if (arg == "-o") {
         output = value;
         if (output.empty()) return usage_error("-o needs a file name");
-      } else if (!parse_limit(value, limit)) {
-        return usage_error("invalid limit '" + std::string(value) +
-                           "': give a decimal number from 1 to 1000000000000000");
+      } else if (arg == "--limit") {
+        if (!parse_number(value, 1, iq_list_max_limit, limit)) {
+          return usage_error("invalid limit '" + std::string(value) +
+                             "': give a decimal number from 1 to " + std::to_string(iq_list_max_limit));
+        }
+      } else if (!parse_number(value, iq_list_min_digits, iq_list_max_digits, digits)) {
+        return usage_error("invalid number of digits '" + std::string(value) + "': give a whole number from " +
+                           std::to_string(iq_list_min_digits) + " to " + std::to_string(iq_list_max_digits));
       }
       continue;
     }
     return usage_error("unknown argument '" + arg + "'");
   }
+  if (output.empty()) output = iq_list_class_file_name(static_cast<int>(digits));
+  if (limit == 0) limit = iq_list_class_limit(static_cast<int>(digits));
 
   if (output == "-") {
     const std::vector<iq_pair> list = generate_iq_list(limit);

@@ -34,7 +34,7 @@ int32_t stand_in_cycles(uint64_t a) { return a % 7 == 3 ? static_cast<int32_t>(a
 
 // A range that takes 0 to 10 ms, the lower ranges of each stretch the longer, and writes lines on
 // all three streams, some of them in the middle of its time.
-void stand_in_range(Window& w, uint64_t a, RangeOutput& out) {
+void stand_in_range(const SearchConfig&, Window& w, uint64_t a, RangeOutput& out) {
   {
     const std::lock_guard<std::mutex> lock(seen.mutex);
     seen.threads.insert(std::this_thread::get_id());
@@ -128,7 +128,7 @@ TEST(RangeLoopThreads, BlocksInAscendingOrderWhateverTheThreads) {
     {
       CapturedStreams streams;
       cycles_found = -5;
-      run_ranges(c.first, c.last, {.threads = c.threads, .status_line = false, .compute = stand_in_range});
+      run_ranges(c.first, c.last, {.threads = c.threads, .status_line = false, .compute = stand_in_range, .search = {}});
       got = streams.texts();
     }
     const Texts want = expected_texts(c.first, c.last);
@@ -160,7 +160,7 @@ TEST(RangeLoopThreads, StatusLineLeavesTheOutputAlone) {
   Texts got;
   for (int32_t threads : {1, 4}) {
     CapturedStreams streams;
-    run_ranges(100, 139, {.threads = threads, .status_line = true, .compute = stand_in_range});
+    run_ranges(100, 139, {.threads = threads, .status_line = true, .compute = stand_in_range, .search = {}});
     got = streams.texts();
     const Texts want = expected_texts(100, 139);
     EXPECT_EQ(got.console, want.console) << threads;

@@ -34,7 +34,7 @@ std::set<std::string> files_in(const TempDir& dir) {
 uint32_t maximal_precomputed_element() {
   static const uint32_t value = [] {
     build_prime_table();
-    build_rough_table();
+    build_rough_table(8);
     return rough_numbers[rough_table_size - 1];
   }();
   return value;

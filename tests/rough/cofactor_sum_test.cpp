@@ -51,8 +51,7 @@ TEST_P(CofactorSum, EdgeCases) {
       {1856331989, 1857843660, "1229^3: the full power is removed at once"},
       {1098094517531749, 1098988732227890, "1229^2 * 727002589: the rest goes to the prime test"},
   };
-  PathMode mode(GetParam());
-  for (const auto& c : cases) EXPECT_EQ(sigma_cofactor(c.a), c.sigma) << c.a << ": " << c.what;
+  for (const auto& c : cases) EXPECT_EQ(sigma_cofactor_on(GetParam(), c.a), c.sigma) << c.a << ": " << c.what;
 }
 
 // Composites that pass the five bases must still get their true divisor sum.
@@ -65,13 +64,12 @@ TEST_P(CofactorSum, FiveBasePseudoprimesAreFactored) {
   const auto want = pari_sigma(pseudoprimes);
   const auto prime = pari_isprime(pseudoprimes);
   ASSERT_EQ(want.size(), pseudoprimes.size());
-  PathMode mode(GetParam());
   for (size_t i = 0; i < pseudoprimes.size(); ++i) {
     const uint64_t n = pseudoprimes[i];
     ASSERT_FALSE(has_small_factor(n)) << n;
     ASSERT_TRUE(is_probable_prime(n)) << n << " is meant to pass the five bases";
     EXPECT_FALSE(prime[i]) << n;
-    EXPECT_EQ(u128{sigma_cofactor(n)}, want[i]) << n;
+    EXPECT_EQ(u128{sigma_cofactor_on(GetParam(), n)}, want[i]) << n;
   }
 }
 
@@ -87,13 +85,13 @@ std::vector<uint64_t> random_rough(uint64_t lo, uint64_t hi, bool log_scale, int
   return out;
 }
 
-void expect_pari_sigma(const std::vector<uint64_t>& ns) {
+void expect_pari_sigma(bool plain, const std::vector<uint64_t>& ns) {
   const auto want = pari_sigma(ns);
   ASSERT_EQ(want.size(), ns.size());
   int failures = 0;
   for (size_t i = 0; i < ns.size() && failures < 20; ++i) {
-    if (u128{sigma_cofactor(ns[i])} != want[i]) {
-      ADD_FAILURE() << "sigma_cofactor(" << ns[i] << ") = " << sigma_cofactor(ns[i]) << ", PARI: "
+    if (u128{sigma_cofactor_on(plain, ns[i])} != want[i]) {
+      ADD_FAILURE() << "sigma_cofactor(" << ns[i] << ") = " << sigma_cofactor_on(plain, ns[i]) << ", PARI: "
                     << to_string_u128(want[i]);
       ++failures;
     }
@@ -101,15 +99,13 @@ void expect_pari_sigma(const std::vector<uint64_t>& ns) {
 }
 
 TEST_P(CofactorSum, MatchesPariBelowTheLastEntry) {
-  PathMode mode(GetParam());
   auto ns = random_rough(2, table_last_entry, false, oracle_count, 51);
   ns.push_back(1);
-  expect_pari_sigma(ns);
+  expect_pari_sigma(GetParam(), ns);
 }
 
 TEST_P(CofactorSum, MatchesPariAboveTheLastEntry) {
-  PathMode mode(GetParam());
-  expect_pari_sigma(random_rough(table_last_entry + 1, 10000000000000000ULL, true, oracle_count, 52));
+  expect_pari_sigma(GetParam(), random_rough(table_last_entry + 1, 10000000000000000ULL, true, oracle_count, 52));
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 // Shared set-up of the rough-table tests.
 #include "table_environment.hpp"
 
-#include "arith/path_select.hpp"
 #include "arith/prime_table.hpp"
+#include "rough/cofactor_sum.hpp"
 #include "rough/rough_table.hpp"
 
 void ensure_tables_built() {
   static const bool built = [] {
     build_prime_table();
-    build_rough_table();
+    build_rough_table(8);
     return true;
   }();
   (void)built;
@@ -21,5 +21,4 @@ bool has_small_factor(uint64_t n) {
   return false;
 }
 
-PathMode::PathMode(bool plain) : saved(use_plain_path) { use_plain_path = plain; }
-PathMode::~PathMode() { use_plain_path = saved; }
+uint64_t sigma_cofactor_on(bool plain, uint64_t a) { return plain ? sigma_cofactor(a) : sigma_cofactor_fast(a); }

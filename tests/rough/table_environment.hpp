@@ -12,9 +12,5 @@ void ensure_tables_built();
 // n has a prime factor among the first 200 primes (2 to 1223).
 bool has_small_factor(uint64_t n);
 
-// Sets use_plain_path for the lifetime of the object and restores the earlier value afterwards.
-struct PathMode {
-  bool saved;
-  explicit PathMode(bool plain);
-  ~PathMode();
-};
+// sigma_cofactor (plain) or sigma_cofactor_fast of a.
+uint64_t sigma_cofactor_on(bool plain, uint64_t a);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/iq_list.hpp"
-#include "arith/path_select.hpp"
 #include "arith/sieving_primes.hpp"
 #include "end_to_end_support.hpp"
 #include "search/scan.hpp"
@@ -33,7 +32,6 @@ class FastPathRanges : public ::testing::Test {
     iq_count = p.count;
     ASSERT_EQ(iq_count, 7047204);
   }
-  void TearDown() override { use_plain_path = false; }
 };
 
 #ifndef VALDRIN_STATS
@@ -63,19 +61,16 @@ struct Result {
 // sieve, the other entries rejected.
 Result part_of_range(uint64_t a, int32_t lo, int32_t hi, bool plain) {
   static const SievingPrimes sieving(static_cast<uint32_t>(sieving_bound_for_range(124999999)));
-  use_plain_path = plain;
+  SearchConfig config = config_of(plain ? SearchPath::plain : SearchPath::fast);
+  config.sieving_primes = &sieving;
   auto w = std::make_unique<Window>();
-  if (plain) {
-    sieve_window(*w, range_start(a));
-  } else {
-    sieve_window_fast(*w, range_start(a), sieving);
-  }
+  sieve_range_window(*w, range_start(a), config);
   for (int32_t k = 0; k < window_size; ++k) {
     if (k < lo || k >= hi) w->window_rest[k] = 0;
   }
   RangeOutput out;
   Result r;
-  scan_window(*w, out, &r.stats);
+  scan_window(*w, config, out, &r.stats);
   for (const auto& [s, text] : out.lines) r.lines.emplace_back(s, masked(text));
   r.cycles = out.cycles;
   return r;

@@ -44,7 +44,7 @@ std::string num(uint64_t x) { return std::to_string(x); }
 // Runs the scan on window w and checks that both streams got exactly want, console first.
 RangeOutput scan(const Window& w, ScanStats* stats) {
   RangeOutput out;
-  scan_window(w, out, stats);
+  scan_window(w, SearchConfig{}, out, stats);
   return out;
 }
 
@@ -264,7 +264,8 @@ TEST_F(Follow, StepLimitWritesTheTooLongLineOnBothStreams) {
                          Limit{1024, FollowEnd::term_at_most_floor, 27}}) {
     RangeOutput out;
     ScanStats stats;
-    EXPECT_EQ(follow_sequence(plain_n, t_long, terms[0], c.limit, out, &stats), c.end) << c.limit;
+    EXPECT_EQ(follow_sequence(config_of(SearchPath::fast, true, c.limit), plain_n, t_long, terms[0], out, &stats), c.end)
+        << c.limit;
     const std::vector<std::pair<Stream, std::string>> want_lines =
         c.end == FollowEnd::too_long ? std::vector<std::pair<Stream, std::string>>{{Stream::console, line}, {Stream::cycles, line}}
                                      : std::vector<std::pair<Stream, std::string>>{};
@@ -289,7 +290,7 @@ TEST_F(Follow, EachEnd) {
                         Case{amicable_small, amicable_into, amicable_large, FollowEnd::returned_to_n},
                         Case{amicable_large, amicable_into, amicable_large, FollowEnd::returned_to_n}}) {
     RangeOutput out;
-    EXPECT_EQ(follow_sequence(c.n, c.t, c.x2, 1024, out), c.end) << c.n << " " << c.t;
+    EXPECT_EQ(follow_sequence(SearchConfig{}, c.n, c.t, c.x2, out), c.end) << c.n << " " << c.t;
     EXPECT_EQ(out.cycles, c.end == FollowEnd::returned_to_n ? 1 : 0);
   }
 }

@@ -13,10 +13,18 @@
 void prepare_tables() {
   static const bool built = [] {
     build_prime_table();
-    build_rough_table();
+    build_rough_table(8);
     return true;
   }();
   (void)built;
+}
+
+SearchConfig config_of(SearchPath path, bool lanes, int32_t step_limit) {
+  SearchConfig c;
+  c.path = path;
+  c.lanes = lanes;
+  c.bounds.step_limit = step_limit;
+  return c;
 }
 
 std::unique_ptr<Window> rejected_window() {

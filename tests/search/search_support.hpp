@@ -8,10 +8,15 @@
 #include <vector>
 
 #include "search/range_output.hpp"
+#include "search/search_config.hpp"
 #include "search/window.hpp"
 
 // Builds the prime table and the rough table once per test binary.
 void prepare_tables();
+
+// A search configuration on the given path (plain, or fast in lanes or serial) with the step
+// limit of 15-digit class or the one given.
+SearchConfig config_of(SearchPath path, bool lanes = true, int32_t step_limit = 1024);
 
 // A window on the heap with every entry rejected (rest 0, q 1, sigma 1).
 std::unique_ptr<Window> rejected_window();

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "arith/divisor_sum.hpp"
-#include "arith/path_select.hpp"
 #include "search/scan.hpp"
 #include "search/sequence_lanes.hpp"
 #include "search/window.hpp"
@@ -24,7 +23,6 @@ constexpr uint64_t amicable_into = 977291093943802ULL;  // s(amicable_into) = am
 // The sequence after t_long keeps 27 terms in (10^10, t_long), then falls below 10^10.
 constexpr uint64_t t_long = 661262350986526ULL;
 constexpr uint64_t plain_n = 200000000000002ULL;  // on none of these sequences
-constexpr uint64_t term_floor = 10000000000ULL;
 
 using Lines = std::vector<std::pair<Stream, std::string>>;
 using Pairs = std::vector<std::pair<uint64_t, uint64_t>>;
@@ -32,19 +30,18 @@ using Pairs = std::vector<std::pair<uint64_t, uint64_t>>;
 // The lines of the pairs followed one after the other on the plain path; stats (if given) counts
 // the terms computed.
 RangeOutput plain_following(const Pairs& pairs, int32_t step_limit, ScanStats* stats = nullptr) {
-  use_plain_path = true;
+  const SearchConfig plain = config_of(SearchPath::plain, false, step_limit);
   RangeOutput out;
   for (const auto& [n, t] : pairs) {
     const uint64_t st = sigma_trial(t) - t;
-    if (st < t && st > term_floor) follow_sequence(n, t, st, step_limit, out, stats);
+    if (st < t && st > plain.bounds.term_floor) follow_sequence(plain, n, t, st, out, stats);
   }
-  use_plain_path = false;
   return out;
 }
 
 RangeOutput lane_following(const Pairs& pairs, int32_t step_limit, ScanStats* stats = nullptr) {
   RangeOutput out;
-  SequenceLanes lanes(out, stats, step_limit);
+  SequenceLanes lanes(config_of(SearchPath::fast, true, step_limit).bounds, out, stats);
   for (const auto& [n, t] : pairs) lanes.add(n, t);
   lanes.drain();
   return out;
@@ -108,13 +105,9 @@ TEST_F(Lanes, RealWindowSameLinesOnEveryPath) {
   sieve_window(*w, range_start(1000000));
   for (int32_t i = 100000; i < window_size; ++i) w->window_rest[i] = 0;  // the first tenth only
   const auto scan_with = [&](bool plain, bool lanes) {
-    use_plain_path = plain;
-    follow_in_lanes = lanes;
     RangeOutput out;
     ScanStats stats;
-    scan_window(*w, out, &stats);
-    use_plain_path = false;
-    follow_in_lanes = true;
+    scan_window(*w, config_of(plain ? SearchPath::plain : SearchPath::fast, lanes), out, &stats);
     return std::make_pair(out, stats);
   };
   const auto [plain, plain_stats] = scan_with(true, false);
@@ -161,7 +154,7 @@ TEST_F(Lanes, RestsWithARepeatedPrimeFactor) {
 TEST_F(Lanes, NothingAddedWritesNothing) {
   RangeOutput out;
   {
-    SequenceLanes lanes(out);
+    SequenceLanes lanes(SearchConfig{}.bounds, out);
     lanes.drain();
     lanes.drain();
   }

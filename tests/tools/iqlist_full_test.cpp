@@ -1,8 +1,13 @@
-// The full iq list as valdrin-iqlist writes it by default (7,047,204 entries), and the
-// exhaustive completeness check up to 10^9. Both take seconds in a release build.
+// The full iq list as valdrin-iqlist writes it by default (7,047,204 entries), the list of the
+// largest class (10^17), and the exhaustive completeness check up to 10^9. Each takes seconds in
+// a release build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "iqlist_check.hpp"
+#include "support/pari_oracle.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -22,6 +27,42 @@ TEST(IqListFull, CountFirstEntriesShapeAndSigmas) {
   }
 
   expect_sorted_smooth_and_true_sigmas(list, 1000000000000000ULL);
+}
+
+// The list of the largest class, 10^17: its shape and sigmas (PARI), and both rules evaluated by
+// PARI in exact integers for random even 53-smooth numbers near the top, kept or not.
+TEST(IqListFull, TopClassSigmasAndRulesByPari) {
+  constexpr uint64_t limit = iq_list_max_limit;
+  const std::vector<iq_pair> list = generate_iq_list(limit);
+  expect_sorted_smooth_and_true_sigmas(list, limit);
+  const std::vector<uint64_t> iqs = iqs_of(list);
+
+  std::mt19937_64 rng(17);
+  std::vector<uint64_t> sample;
+  while (sample.size() < 3000) {
+    uint64_t x = 2;
+    while (true) {
+      const uint64_t p = iq_primes[rng() % iq_prime_count];
+      if (x > limit / p) break;
+      x *= p;
+    }
+    sample.push_back(x);
+  }
+  std::string script =
+      "rule(iq, L) = {my(X = L \\ iq, P = 1, Q = 1, p = 59, s = sigma(iq), g = gcd(iq, s));"
+      " while(P * p <= X, P *= p; Q *= p - 1; p = nextprime(p + 1));"
+      " (s * P >= 2 * iq * Q) && (sigma(g) < 2 * g)}\n";
+  for (const uint64_t x : sample) script += "print(rule(" + std::to_string(x) + ", " + std::to_string(limit) + "))\n";
+  const std::vector<std::string> kept = gp_run(script);
+  ASSERT_EQ(kept.size(), sample.size());
+  size_t listed = 0;
+  for (size_t i = 0; i < sample.size(); ++i) {
+    const bool in_list = std::binary_search(iqs.begin(), iqs.end(), sample[i]);
+    listed += in_list;
+    EXPECT_EQ(in_list, kept[i] == "1") << "iq " << sample[i];
+  }
+  EXPECT_GT(listed, 0U);
+  EXPECT_LT(listed, sample.size());
 }
 
 TEST(IqListFull, NoCandidateLostUpTo10To9) {

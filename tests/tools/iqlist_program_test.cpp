@@ -47,7 +47,12 @@ TEST(IqListProgram, BadOptionsExitWithStatus2AndWriteNothing) {
       {{"--limit", "+5"}, "invalid limit '+5'"},
       {{"--limit", "12x"}, "invalid limit '12x'"},
       {{"--limit", ""}, "invalid limit ''"},
-      {{"--limit", "1000000000000001"}, "invalid limit '1000000000000001'"},
+      {{"--limit", "100000000000000001"}, "invalid limit '100000000000000001'"},
+      {{"--digits"}, "--digits needs a value"},
+      {{"--digits", "5"}, "invalid number of digits '5'"},
+      {{"--digits", "18"}, "invalid number of digits '18'"},
+      {{"--digits", "x"}, "invalid number of digits 'x'"},
+      {{"--digits", "+7"}, "invalid number of digits '+7'"},
       {{"--limit", "99999999999999999999999"}, "invalid limit"},
       {{"--limit", "100", "--frobnicate"}, "unknown argument '--frobnicate'"},
   };
@@ -92,6 +97,22 @@ TEST(IqListProgram, DefaultFileAndStandardOutput) {
   ASSERT_EQ(out.exit_code, 0) << out.err;
   EXPECT_EQ(out.out, text);
   EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"iqs_selk.txt"});
+}
+
+// --digits D names the class's list and sets the limit 10^D; -o and --limit still rule.
+TEST(IqListProgram, DigitsNameTheClassList) {
+  TempDir dir;
+  const ProcessResult six = run_iqlist({"--digits", "6"}, dir.path);
+  ASSERT_EQ(six.exit_code, 0) << six.err;
+  EXPECT_NE(six.out.find("to iqs_selk_d6.txt"), std::string::npos) << six.out;
+  const ProcessResult limit = run_iqlist({"--limit", "1000000", "-o", "-"}, dir.path);
+  EXPECT_EQ(read_file(dir.path / "iqs_selk_d6.txt"), limit.out);
+  const ProcessResult fifteen = run_iqlist({"--digits", "15", "--limit", "1000"}, dir.path);
+  ASSERT_EQ(fifteen.exit_code, 0) << fifteen.err;
+  const ProcessResult named = run_iqlist({"--digits", "17", "--limit", "1000", "-o", "mine.txt"}, dir.path);
+  ASSERT_EQ(named.exit_code, 0) << named.err;
+  EXPECT_EQ(read_file(dir.path / "mine.txt"), read_file(dir.path / "iqs_selk.txt"));
+  EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"iqs_selk.txt", "iqs_selk_d6.txt", "mine.txt"}));
 }
 
 // An existing list is replaced as a whole.

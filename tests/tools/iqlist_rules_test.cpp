@@ -33,6 +33,7 @@ TEST(AbundanceBound, RunOfConsecutivePrimesFrom59) {
       {1000000000000000ULL, p8, q8},  // p8 * 97 is above 10^15
       {p8 * 97 - 1, p8, q8},
       {p8 * 97, p8 * 97, q8 * 96},
+      {100000000000000000ULL, p8 * 97, q8 * 96},  // p8 * 97 * 101 is above 10^17
   };
   for (const bound_case& c : cases) {
     const abundance_bound b = abundance_bound_for(c.x);
@@ -155,12 +156,23 @@ TEST(IqList, SmallLimitsMatchTheDefinition) {
   for (const uint64_t limit : std::initializer_list<uint64_t>{1, 2, 7, 8, 472, 1887, 1888, 59 * 61 * 8, 999999, m}) {
     const std::vector<iq_pair> got = run_iqlist_program(limit);
     const std::vector<iq_pair> want = reference_list(limit, sigma);
+    EXPECT_EQ(smallest_listed_iq(limit), want.empty() ? 0 : want.front().iq) << "limit " << limit;
     ASSERT_EQ(got.size(), want.size()) << "limit " << limit;
     for (size_t i = 0; i < got.size(); ++i) {
       ASSERT_EQ(got[i].iq, want[i].iq) << "limit " << limit << ", line " << i + 1;
       ASSERT_EQ(got[i].sigma, want[i].sigma) << "limit " << limit << ", line " << i + 1;
     }
   }
+}
+
+// The smallest iq of the class lists, which ends a class search, against the lists' first lines:
+// rule 1 drops 8 up to 10^9 (15 * 17,120,443 < 16 * 16,077,600 at 10^9 div 8), not from 10^10 on.
+TEST(IqList, SmallestIqOfTheClassLists) {
+  for (const uint64_t limit : {1000000ULL, 1000000000ULL, 10000000000ULL}) {
+    EXPECT_EQ(smallest_listed_iq(limit), run_iqlist_program(limit).front().iq) << "limit " << limit;
+  }
+  EXPECT_EQ(smallest_listed_iq(1000000000ULL), 12U);
+  EXPECT_EQ(smallest_listed_iq(10000000000ULL), 8U);
 }
 
 // The list for 10^12: strictly ascending, every iq even, 53-smooth and <= the limit, and the

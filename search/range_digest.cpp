@@ -1,0 +1,142 @@
+// The digest line of a range: its text and its strict reader.
+#include "search/range_digest.hpp"
+
+#include <charconv>
+#include <cstdio>
+
+namespace {
+
+constexpr int32_t max_digits = 18;
+
+std::string hex16(uint64_t v) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+  return text;
+}
+
+// w in double quotes.
+std::string quote(std::string_view w) {
+  std::string q;
+  q.reserve(w.size() + 2);
+  q += '"';
+  q += w;
+  q += '"';
+  return q;
+}
+
+// Reads the words of a line one by one, each separated from the next by one blank.
+struct WordReader {
+  std::string_view rest;
+  std::string fault;
+
+  bool word(std::string_view& w) {
+    if (rest.empty()) return fail("the line ends early");
+    const size_t blank = rest.find(' ');
+    w = rest.substr(0, blank);
+    rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    if (w.empty()) return fail("two blanks in a row, or a blank at the start");
+    if (blank != std::string_view::npos && rest.empty()) return fail("a blank at the end");
+    return true;
+  }
+
+  // "key" then its value as the next word.
+  bool value(std::string_view key, std::string_view& v) {
+    std::string_view k;
+    if (!word(k)) return false;
+    if (k != key) return fail(quote(key) + " expected, not " + quote(k));
+    if (rest.empty()) return fail("no value after " + quote(key));
+    return word(v);
+  }
+
+  bool decimal(std::string_view key, uint64_t& n) {
+    std::string_view v;
+    if (!value(key, v)) return false;
+    const bool digits_only = v.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!digits_only || (v.size() > 1 && v[0] == '0') ||
+        std::from_chars(v.data(), v.data() + v.size(), n).ec != std::errc()) {
+      return fail(quote(v) + " is not a valid " + std::string(key));
+    }
+    return true;
+  }
+
+  bool hex(std::string_view key, std::string_view v, uint64_t& n) {
+    if (v.size() != 16 || v.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
+      return fail(quote(v) + " is not a valid " + std::string(key) + " (16 hex digits)");
+    }
+    std::from_chars(v.data(), v.data() + v.size(), n, 16);
+    return true;
+  }
+
+  bool fail(const std::string& why) {
+    if (fault.empty()) fault = why;
+    return false;
+  }
+};
+
+// The counts in the order of digest_fields.
+constexpr uint64_t DigestCounts::*count_members[digest_field_count] = {
+    &DigestCounts::q_kept, &DigestCounts::pairs,  &DigestCounts::t_at_least_n, &DigestCounts::followed,
+    &DigestCounts::terms,  &DigestCounts::cycles, &DigestCounts::too_long,     &DigestCounts::checksum};
+
+bool parse_words(WordReader& in, RangeDigest& d) {
+  uint64_t digits = 0, count = 0;
+  std::string_view v;
+  if (!in.decimal("range", d.range) || !in.decimal("class", digits)) return false;
+  if (digits < 1 || digits > max_digits) return in.fail("class " + std::to_string(digits) + " is not from 1 to 18");
+  d.digits = static_cast<int32_t>(digits);
+  if (!in.decimal("list", count)) return false;
+  if (count > INT64_MAX) return in.fail("the list's entry count is too large");
+  d.iq_list.count = static_cast<int64_t>(count);
+  if (!in.word(v) || !in.hex("list checksum", v, d.iq_list.checksum)) return false;
+  for (int k = 0; k + 1 < digest_field_count; ++k) {
+    if (!in.decimal(digest_fields[k], (d.counts.*count_members[k]))) return false;
+  }
+  if (!in.value("checksum", v) || !in.hex("checksum", v, d.counts.checksum)) return false;
+  if (!in.rest.empty()) return in.fail("text after the checksum");
+  return true;
+}
+
+// Why the counts of c cannot come from one search of a range, or empty.
+std::string inconsistency(const DigestCounts& c) {
+  if (c.t_at_least_n > c.pairs) return "t_ge_n exceeds pairs";
+  if (c.followed > c.t_at_least_n) return "followed exceeds t_ge_n";
+  if (c.followed > c.terms) return "followed exceeds terms";
+  if (c.cycles + c.too_long > c.followed || c.cycles > c.followed) return "cycles and too_long exceed followed";
+  return "";
+}
+
+}  // namespace
+
+DigestCounts& DigestCounts::operator+=(const DigestCounts& o) {
+  for (const auto member : count_members) this->*member += o.*member;
+  return *this;
+}
+
+uint64_t digest_field(const DigestCounts& c, int k) { return c.*count_members[k]; }
+
+std::string digest_line(const RangeDigest& d) {
+  std::string line = "range " + std::to_string(d.range) + " class " + std::to_string(d.digits) + " list " +
+                     std::to_string(d.iq_list.count) + " " + hex16(d.iq_list.checksum);
+  for (int k = 0; k + 1 < digest_field_count; ++k) {
+    line += ' ';
+    line += digest_fields[k];
+    line += ' ';
+    line += std::to_string(digest_field(d.counts, k));
+  }
+  return line + " checksum " + hex16(d.counts.checksum);
+}
+
+bool parse_digest_line(std::string_view line, RangeDigest& d, std::string& fault) {
+  WordReader in{line, {}};
+  RangeDigest r;
+  if (!parse_words(in, r)) {
+    fault = in.fault;
+    return false;
+  }
+  if (const std::string why = inconsistency(r.counts); !why.empty()) {
+    fault = "the counts do not fit together: " + why;
+    return false;
+  }
+  d = r;
+  return true;
+}

@@ -1,0 +1,68 @@
+// The digest of one searched range: what the search did there, in counts and a checksum that
+// every path (plain, serial, lanes, any thread count, any process) computes alike, so two runs
+// of the same range on two hosts can be compared. One text line per range; the line's format
+// and its reader live here, for the program that writes it and the tool that reads it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "search/iq_list_identity.hpp"
+
+// The counts and the checksum of a range. Each field is a sum over the range's pairs, so the
+// digests of parts of a range add up to the digest of the whole (operator+=).
+struct DigestCounts {
+  uint64_t q_kept = 0;        // q kept by the window sieve (no prime factor up to 53)
+  uint64_t pairs = 0;         // pairs (iq, q) with n = iq * q in the class
+  uint64_t t_at_least_n = 0;  // pairs with t = s(n) >= n
+  uint64_t followed = 0;      // pairs whose s(t) lies below t and above the term floor
+  uint64_t terms = 0;         // terms compared with n while following (s(t) the first)
+  uint64_t cycles = 0;        // returns to n
+  uint64_t too_long = 0;      // sequences still going at the step limit
+  uint64_t checksum = 0;      // sum mod 2^64 of digest_mix(n, v) over each t >= n and each term
+
+  bool operator==(const DigestCounts&) const = default;
+  DigestCounts& operator+=(const DigestCounts& o);
+};
+
+struct RangeDigest {
+  uint64_t range = 0;
+  int32_t digits = 15;        // the class: n has this many decimal digits
+  IqListIdentity iq_list;
+  DigestCounts counts;
+
+  bool operator==(const RangeDigest&) const = default;
+};
+
+// A strong 64-bit mix of a value v met while searching the pair of n: a bijection of v for each
+// n (an xor with a multiple of n, then the splitmix64 finaliser), so a single changed value
+// always changes the checksum, and unrelated values are spread over all 64 bits.
+inline uint64_t digest_mix(uint64_t n, uint64_t v) {
+  uint64_t x = v ^ (n * 0x9e3779b97f4a7c15ULL);
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+  return x ^ (x >> 31);
+}
+
+// Adds the value v of the pair of n to the checksum of c.
+inline void digest_value(DigestCounts& c, uint64_t n, uint64_t v) { c.checksum += digest_mix(n, v); }
+
+// The fields of a digest line after the range, class and list, in their order; digest_fields[k]
+// names the k-th count of DigestCounts.
+inline constexpr std::string_view digest_fields[] = {"q", "pairs", "t_ge_n", "followed",
+                                                     "terms", "cycles", "too_long", "checksum"};
+inline constexpr int digest_field_count = 8;
+
+// The k-th field of c, in the order of digest_fields.
+uint64_t digest_field(const DigestCounts& c, int k);
+
+// The text line of d, without a line end:
+// "range 9751890 class 15 list 7047204 89abcdef01234567 q 220000 pairs ... checksum 0123456789abcdef"
+// (the list's checksum and the digest's in 16 lower-case hex digits, the rest in decimal).
+std::string digest_line(const RangeDigest& d);
+
+// Reads a line as digest_line writes it (no line end): the keys in their order, one blank
+// between words, decimal numbers without sign or leading zero, the class from 1 to 18, and
+// counts that fit together (t_ge_n <= pairs, followed <= t_ge_n, followed <= terms,
+// cycles + too_long <= followed). On a fault the result is false and fault says what is wrong.
+bool parse_digest_line(std::string_view line, RangeDigest& d, std::string& fault);

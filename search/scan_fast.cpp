@@ -1,0 +1,85 @@
+// The fast scan: the admissible pairs of each q between two indexes that only move down, the fast
+// reject, and the candidates handed to the lanes or to the serial follower.
+#include "search/scan_fast.hpp"
+
+#include <memory>
+
+#include "app/iq_list.hpp"
+#include "arith/fast_sigma.hpp"
+#include "rough/cofactor_sum.hpp"
+#include "search/scan.hpp"
+#include "search/sequence_lanes.hpp"
+
+namespace {
+
+// s(t) for a pair that passed the fast reject, or 0 when the part of t made of the primes up to
+// some p <= 1223 is abundant (the pair is dropped there), or some value >= t when s(t) >= t: the
+// division stops as soon as a lower bound on sigma(t) proves s(t) >= t.
+uint64_t aliquot_of_t(uint64_t t, ScanStats* stats) {
+  uint64_t sigma_t = 0;
+  const SigmaExit exit = sigma_fast_bounded(t, 2 * t, true, sigma_cofactor_fast, &sigma_t);
+  if (exit == SigmaExit::abundant_part) return 0;
+  count_scan(stats, &ScanStats::t_factored, 1);
+  return exit == SigmaExit::at_least_limit ? t : sigma_t - t;
+}
+
+// The term after u (term floor < u < t), or some value >= t when the term after u is >= t: the
+// division stops as soon as a lower bound on sigma(u) proves that.
+uint64_t next_term(uint64_t u, uint64_t t) {
+  uint64_t sigma_u = 0;
+  if (sigma_fast_bounded(u, t + u, false, sigma_cofactor_fast, &sigma_u) == SigmaExit::at_least_limit) return t;
+  return sigma_u - u;
+}
+
+// A pair that passed the fast reject, followed at once: t must not be abundant, s(t) must lie in
+// (term floor, t), and then the sequence is followed.
+void examine_candidate(const DigitClass& bounds, uint64_t n, uint64_t t, RangeOutput& out, ScanStats* stats) {
+  count_scan(stats, &ScanStats::pairs_fast_pass, 1);
+  const uint64_t st = aliquot_of_t(t, stats);
+  if (walk_starts(st, t, bounds)) follow_sequence_fast(bounds, n, t, st, out, stats);
+}
+
+}  // namespace
+
+uint64_t sigma_scan_fast(uint64_t x) { return sigma_fast(x, sigma_cofactor_fast); }
+
+FollowEnd follow_sequence_fast(const DigitClass& bounds, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,
+                               ScanStats* stats) {
+  return follow_walk(n, t, x2, bounds, next_term, out, stats);
+}
+
+void scan_window_fast(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats) {
+  const DigitClass& bounds = config.bounds;
+  int64_t top = static_cast<int64_t>(iq_count) - 1;
+  // Each q's pairs start at bottom, the first index with iq * q > 10^14, that is iq > 10^14 div q.
+  int64_t bottom = iq_count;
+  ScanProgress progress;
+  // The lanes write their lines in pair order, and every pair of an entry is finished before the
+  // entry's progress line.
+  std::unique_ptr<SequenceLanes> lanes;
+  if (config.lanes) lanes = std::make_unique<SequenceLanes>(bounds, out, stats);
+  for (int32_t i = 0; i < window_size; ++i) {
+    if (w.window_rest[i] == 0) continue;
+    const uint64_t q = w.window_q[i];
+    // q grows with i, so 10^14 div q only shrinks, and bottom only moves down too.
+    lower_top(iq_values, top, bounds.n_ceiling / q);
+    const uint64_t floor_iq = bounds.n_floor / q;
+    while (bottom > 0 && iq_values[bottom - 1] > floor_iq) --bottom;
+    const uint64_t sigma_q = w.window_sigma[i];
+    count_scan(stats, &ScanStats::pairs_examined, static_cast<uint64_t>(top + 1));
+    // Every pair from bottom on has n > 10^14: the fast reject is t >= n alone, that is
+    // sigma(iq) sigma(q) >= 2n (sigma(n) >= n, so the subtraction never wraps).
+    for (int64_t j = bottom; j <= top; ++j) {
+      const uint64_t n = iq_values[j] * q;
+      const uint64_t t = iq_sums[j] * sigma_q - n;
+      if (t >= n) [[unlikely]] {
+        if (lanes) lanes->add(n, t); else examine_candidate(bounds, n, t, out, stats);
+      }
+    }
+    if (ScanProgress::due(i)) {
+      if (lanes) lanes->drain();
+      progress.write(i, out);
+    }
+  }
+  if (lanes) lanes->drain();
+}

@@ -1,0 +1,96 @@
+// The plain scan: pairs every live q of a window with the admissible iq, rejects most pairs from
+// the stored divisor sums alone, factors t = s(n) for the rest with the abundance exit, and
+// follows the aliquot sequence from s(t) with sigma_scan.
+#include "search/scan_plain.hpp"
+
+#include "app/iq_list.hpp"
+#include "arith/prime_table.hpp"
+#include "rough/cofactor_sum.hpp"
+#include "search/scan.hpp"
+
+namespace {
+
+constexpr int32_t trial_prime_count = 200;  // 2 ... 1223
+
+// Removes every factor p from v (p divides v on entry); power becomes p^e, the result is
+// 1 + p + ... + p^e.
+inline uint64_t remove_prime_power(uint64_t& v, uint64_t p, uint64_t& power) {
+  v /= p;
+  power = p;
+  uint64_t s = p + 1;
+  while (v % p == 0) {
+    v /= p;
+    power *= p;
+    s = s * p + 1;
+  }
+  return s;
+}
+
+// sigma(t) by trial division by the first 200 primes and sigma_cofactor, or 0 as soon as the part
+// removed so far is abundant (then s(t) > t and t cannot be the maximum of its orbit).
+uint64_t sigma_unless_abundant(uint64_t t) {
+  uint64_t d = 1;  // sigma of the removed part
+  uint64_t w = 1;  // the removed part
+  uint64_t v = t;
+  for (int32_t i = 0; i < trial_prime_count; ++i) {
+    const uint64_t p = primes[i];
+    if (v % p != 0) continue;
+    uint64_t power;
+    d *= remove_prime_power(v, p, power);
+    w *= power;
+    if (d > 2 * w) return 0;
+    if (v == 1) return d;
+  }
+  return d * sigma_cofactor(v);
+}
+
+// A pair that passed the fast reject: t must not be abundant, s(t) must lie in (term floor, t),
+// and then the sequence is followed.
+void examine_candidate(const DigitClass& bounds, uint64_t n, uint64_t t, RangeOutput& out, ScanStats* stats) {
+  count_scan(stats, &ScanStats::pairs_fast_pass, 1);
+  const uint64_t sigma_t = sigma_unless_abundant(t);
+  if (sigma_t == 0) return;
+  count_scan(stats, &ScanStats::t_factored, 1);
+  const uint64_t st = sigma_t - t;
+  if (walk_starts(st, t, bounds)) follow_sequence_plain(bounds, n, t, st, out, stats);
+}
+
+}  // namespace
+
+uint64_t sigma_scan(uint64_t x) {
+  uint64_t result = 1;
+  for (int32_t i = 0; i < trial_prime_count; ++i) {
+    const uint64_t p = primes[i];
+    if (x % p != 0) continue;
+    uint64_t power;
+    result *= remove_prime_power(x, p, power);
+    if (x == 1) return result;
+  }
+  return result * sigma_cofactor(x);
+}
+
+FollowEnd follow_sequence_plain(const DigitClass& bounds, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,
+                                ScanStats* stats) {
+  return follow_walk(n, t, x2, bounds, [](uint64_t u, uint64_t) { return sigma_scan(u) - u; }, out, stats);
+}
+
+// The pair loop starts at 0 for every q and drops the pairs with n <= 10^14 one by one.
+void scan_window_plain(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats) {
+  const DigitClass& bounds = config.bounds;
+  int64_t top = static_cast<int64_t>(iq_count) - 1;
+  ScanProgress progress;
+  for (int32_t i = 0; i < window_size; ++i) {
+    if (w.window_rest[i] == 0) continue;
+    const uint64_t q = w.window_q[i];
+    lower_top(iq_values, top, bounds.n_ceiling / q);
+    const uint64_t sigma_q = w.window_sigma[i];
+    count_scan(stats, &ScanStats::pairs_examined, static_cast<uint64_t>(top + 1));
+    for (int64_t j = 0; j <= top; ++j) {
+      const uint64_t n = iq_values[j] * q;
+      const uint64_t t = iq_sums[j] * sigma_q - n;
+      if (t < n || n <= bounds.n_floor) continue;
+      examine_candidate(bounds, n, t, out, stats);
+    }
+    if (ScanProgress::due(i)) progress.write(i, out);
+  }
+}

@@ -1,0 +1,90 @@
+// The digest files read side by side, in ascending range order.
+#include "tools/digest_reader.hpp"
+
+#include <algorithm>
+
+namespace {
+
+// The text of a faulty line as quoted in a message: at most 200 characters.
+std::string shown(const std::string& line) {
+  return "\"" + (line.size() > 200 ? line.substr(0, 200) + "..." : line) + "\"";
+}
+
+}  // namespace
+
+struct DigestReader::File {
+  size_t index = 0;
+  std::ifstream in;
+  int64_t line = 0;
+  bool has = false;       // current holds the file's next digest
+  ReadDigest current;
+};
+
+DigestReader::DigestReader(const std::vector<std::string>& files) : names_(files) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    auto f = std::make_unique<File>();
+    f->index = i;
+    f->in.open(files[i], std::ios::binary);
+    if (!f->in) {
+      error_ = "valdrin-digest: cannot read " + files[i];
+      return;
+    }
+    files_.push_back(std::move(f));
+  }
+  for (auto& f : files_) {
+    if (!advance(*f)) return;
+  }
+}
+
+DigestReader::~DigestReader() = default;
+
+// Reads the next digest of f into f.current; false (with error_ set) on a malformed line.
+bool DigestReader::advance(File& f) {
+  const bool had = f.has;
+  const uint64_t before = f.current.digest.range;
+  f.has = false;
+  std::string text;
+  if (!std::getline(f.in, text)) {
+    if (f.in.bad()) error_ = "valdrin-digest: cannot read " + names_[f.index];
+    return !f.in.bad();
+  }
+  ++f.line;
+  const std::string where = names_[f.index] + ":" + std::to_string(f.line) + ": ";
+  std::string fault;
+  if (f.in.eof()) {
+    fault = "the last line has no line end (a cut-off write?)";
+  } else if (!parse_digest_line(text, f.current.digest, fault)) {
+    fault = "not a digest line: " + fault;
+  } else if (had && f.current.digest.range <= before) {
+    fault = "range " + std::to_string(f.current.digest.range) + " after range " + std::to_string(before) +
+            " (a digest file holds each range once, in ascending order)";
+  }
+  if (!fault.empty()) {
+    error_ = where + fault + ": " + shown(text);
+    return false;
+  }
+  f.current.file = f.index;
+  f.current.line = f.line;
+  f.has = true;
+  return true;
+}
+
+std::vector<ReadDigest> DigestReader::next_range() {
+  std::vector<ReadDigest> found;
+  if (!error_.empty()) return found;
+  bool any = false;
+  uint64_t range = 0;
+  for (const auto& f : files_) {
+    if (f->has && (!any || f->current.digest.range < range)) {
+      range = f->current.digest.range;
+      any = true;
+    }
+  }
+  if (!any) return found;
+  for (auto& f : files_) {
+    if (!f->has || f->current.digest.range != range) continue;
+    found.push_back(f->current);
+    if (!advance(*f)) return {};
+  }
+  return found;
+}
