@@ -38,7 +38,7 @@ const FullList& full_list() {
   static const FullList list = [] {
     build_prime_table();
     if (!load_iq_list()) std::fprintf(stderr, "bench_range_cost: no iq list in the current directory\n");
-    build_rough_table();
+    build_rough_table(2);
     return FullList{{iq_values, iq_values + iq_count}, {iq_sums, iq_sums + iq_count}};
   }();
   return list;
@@ -71,6 +71,8 @@ void BM_range_cost(benchmark::State& state) {
   const uint64_t a = static_cast<uint64_t>(state.range(0));
   const double target = static_cast<double>(state.range(1));
   const SievingPrimes sieving(static_cast<uint32_t>(sieving_bound_for_range(class_last_range)));
+  SearchConfig config;
+  config.sieving_primes = &sieving;
   auto w = std::make_unique<Window>();
   auto sample = std::make_unique<Window>();
   for (auto _ : state) {
@@ -79,7 +81,7 @@ void BM_range_cost(benchmark::State& state) {
       plain_s.push_back(seconds_of([&] { sieve_window(*w, range_start(a)); }));
       fast_s.push_back(seconds_of([&] { sieve_window_fast(*w, range_start(a), sieving); }));
     }
-    const double pairs = static_cast<double>(window_pairs(*w, full.values, fifteen_digit_pairs));
+    const double pairs = static_cast<double>(window_pairs(*w, full.values, digit_class(15)));
     // The scan's pass over a window without live entries: its cost per range beside the pairs.
     *sample = *w;
     std::fill(std::begin(sample->window_rest), std::end(sample->window_rest), 0);
@@ -87,7 +89,7 @@ void BM_range_cost(benchmark::State& state) {
     std::vector<double> pass_s;
     for (int rep = 0; rep < 5; ++rep) {
       RangeOutput out;
-      pass_s.push_back(seconds_of([&] { scan_window(*sample, out); }));
+      pass_s.push_back(seconds_of([&] { scan_window(*sample, config, out); }));
     }
     // The sample: r = pairs / target split into s (q) and t (iq), each about sqrt(r).
     const double r = std::max(1.0, pairs / target);
@@ -100,13 +102,13 @@ void BM_range_cost(benchmark::State& state) {
     }
     use_every_tth_iq(full, t);
     const double sampled = static_cast<double>(window_pairs(*sample, {iq_values, static_cast<size_t>(iq_count)},
-                                                            fifteen_digit_pairs));
+                                                            digit_class(15)));
     RangeOutput out;
-    const double scan_s = seconds_of([&] { scan_window(*sample, out); });
+    const double scan_s = seconds_of([&] { scan_window(*sample, config, out); });
     use_every_tth_iq(full, 1);
     const double per_pair = sampled > 0 ? std::max(0.0, scan_s - median(pass_s)) / sampled : 0;
     state.counters["pairs"] = pairs;
-    state.counters["est_pairs"] = estimated_pairs(full.values, a, a, fifteen_digit_pairs);
+    state.counters["est_pairs"] = estimated_pairs(full.values, a, a, digit_class(15));
     state.counters["sampled"] = sampled;
     state.counters["q_step"] = static_cast<double>(s);
     state.counters["iq_step"] = static_cast<double>(t);
@@ -140,7 +142,7 @@ void BM_span_pairs(benchmark::State& state) {
   const FullList& full = full_list();
   const uint64_t first = static_cast<uint64_t>(state.range(0)), next = static_cast<uint64_t>(state.range(1));
   double pairs = 0;
-  for (auto _ : state) pairs = estimated_pairs(full.values, first, next - 1, fifteen_digit_pairs);
+  for (auto _ : state) pairs = estimated_pairs(full.values, first, next - 1, digit_class(15));
   state.counters["span_pairs"] = pairs;
 }
 
@@ -155,7 +157,7 @@ BENCHMARK(BM_span_pairs)->Apply(class_spans);
 void BM_class_estimate(benchmark::State& state) {
   const FullList& full = full_list();
   double seconds = 0;
-  for (auto _ : state) seconds = estimated_seconds(fifteen_digit_cost, full.values, 0, class_last_range, fifteen_digit_pairs);
+  for (auto _ : state) seconds = estimated_seconds(fifteen_digit_cost, full.values, 0, class_last_range, digit_class(15));
   state.counters["class_years"] = seconds / (365.25 * 86400);
 }
 

@@ -3,7 +3,8 @@
 pair, window sieve (both paths) and the scan's pass over the window; between consecutive sample
 ranges the estimated pairs of the span (BM_span_pairs). Each span costs its pairs times the mean
 of its two ends' cost per pair, plus its ranges times the mean of their per-range cost; the spans
-are summed by range decade, before (the plain path's window sieve) and after (the fast path's).
+are summed by range decade, before (with sieve_window, the trial-division sieve) and after (with
+the fast path's sieve_window_fast).
 It also prints the cost model a * pairs + b of search/range_cost.cpp: a per span between sample
 ranges, b the median per-range cost.
   bench/class_cost.py SPANS.json COST.json...      (bench_range_cost --benchmark_format=json)"""

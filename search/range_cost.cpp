@@ -35,7 +35,7 @@ double live_q_density() {
   return d;
 }
 
-uint64_t window_pairs(const Window& w, std::span<const uint64_t> iqs, const PairBounds& bounds) {
+uint64_t window_pairs(const Window& w, std::span<const uint64_t> iqs, const DigitClass& bounds) {
   // q grows with the index, so both ends of the iq slice with n_floor < iq * q <= n_ceiling only
   // move down: [lo, hi) with iqs[lo - 1] <= n_floor / q < iqs[lo] and iqs[hi - 1] <= n_ceiling / q.
   size_t lo = iqs.size(), hi = iqs.size();
@@ -50,7 +50,7 @@ uint64_t window_pairs(const Window& w, std::span<const uint64_t> iqs, const Pair
   return pairs;
 }
 
-double estimated_pairs(std::span<const uint64_t> iqs, uint64_t first, uint64_t last, const PairBounds& bounds) {
+double estimated_pairs(std::span<const uint64_t> iqs, uint64_t first, uint64_t last, const DigitClass& bounds) {
   if (first > last) return 0;
   const uint64_t q0 = span_first_q(first), q1 = span_last_q(last);
   // Only iq with n_floor < iq * q1 and iq * q0 <= n_ceiling meet the span.
@@ -67,7 +67,7 @@ double estimated_pairs(std::span<const uint64_t> iqs, uint64_t first, uint64_t l
 }
 
 double estimated_seconds(const RangeCostModel& model, std::span<const uint64_t> iqs, uint64_t first, uint64_t last,
-                         const PairBounds& bounds) {
+                         const DigitClass& bounds) {
   if (first > last) return 0;
   double seconds = model.seconds_per_range * static_cast<double>(last - first + 1);
   for (size_t i = 0; i < model.pieces.size(); ++i) {

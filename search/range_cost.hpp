@@ -6,28 +6,21 @@
 #include <cstdint>
 #include <span>
 
+#include "search/search_config.hpp"
 #include "search/window.hpp"
-
-// The n of a class: n_floor < n <= n_ceiling (10^14 and 10^15 for the 15-digit class).
-struct PairBounds {
-  uint64_t n_floor;
-  uint64_t n_ceiling;
-};
-
-inline constexpr PairBounds fifteen_digit_pairs = {100000000000000ULL, 1000000000000000ULL};
 
 // The share of the integers without a prime factor up to 53: the product of (1 - 1/p) over
 // p = 2 ... 53, about 0.136087.
 double live_q_density();
 
 // The pairs of a sieved window: live q and iq of the ascending list iqs with
-// n_floor < iq * q <= n_ceiling. Exact.
-uint64_t window_pairs(const Window& w, std::span<const uint64_t> iqs, const PairBounds& bounds);
+// bounds.n_floor < iq * q <= bounds.n_ceiling. Exact.
+uint64_t window_pairs(const Window& w, std::span<const uint64_t> iqs, const DigitClass& bounds);
 
 // The pairs of ranges first ... last, estimated per iq: for each iq of the ascending list, the q
 // of the span with n_floor < iq * q <= n_ceiling, times live_q_density. Its cost depends on the
 // iqs whose q meet the span, not on the span's length.
-double estimated_pairs(std::span<const uint64_t> iqs, uint64_t first, uint64_t last, const PairBounds& bounds);
+double estimated_pairs(std::span<const uint64_t> iqs, uint64_t first, uint64_t last, const DigitClass& bounds);
 
 // The cost per pair is piecewise constant in the range number: piece i holds from its first range
 // up to the next piece's first range (the last piece to the end). It changes most where the
@@ -51,4 +44,4 @@ extern const RangeCostModel fifteen_digit_cost;
 // The estimated single-thread seconds of ranges first ... last: for each piece, a times the
 // estimated pairs of the span's part in it, plus b per range.
 double estimated_seconds(const RangeCostModel& model, std::span<const uint64_t> iqs, uint64_t first, uint64_t last,
-                         const PairBounds& bounds);
+                         const DigitClass& bounds);

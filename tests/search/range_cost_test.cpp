@@ -16,7 +16,7 @@ namespace {
 
 // A small class: 10^10 < n <= 10^11, iq the even numbers from 1,000 to 100,000 whose prime
 // factors are at most 53, so q runs to 10^8 (ranges 0 ... 99).
-constexpr PairBounds small_class = {10000000000ULL, 100000000000ULL};
+constexpr DigitClass small_class = digit_class(11);
 constexpr uint64_t small_class_last_range = 99;
 
 bool smooth_53(uint64_t x) {
