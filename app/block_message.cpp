@@ -59,7 +59,7 @@ bool decode_block(const std::string& bytes, uint64_t& a, RangeOutput& out) {
   const uint64_t count = in.uint(4);
   for (uint64_t i = 0; i < count && !in.short_read; ++i) {
     const uint64_t s = in.uint(1);
-    if (s > static_cast<uint64_t>(Stream::worklog)) return false;
+    if (s > static_cast<uint64_t>(Stream::digest)) return false;
     std::string text = in.text(in.uint(4));
     r.lines.emplace_back(static_cast<Stream>(s), std::move(text));
   }

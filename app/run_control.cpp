@@ -31,7 +31,7 @@ int32_t final_console_input = 0;
 
 namespace {
 
-RangeOutput direct_output = {.write_through = true, .lines = {}, .cycles = 0};
+RangeOutput direct_output = {.write_through = true, .lines = {}, .cycles = 0, .digest = {}};
 
 // A range number as the range loop counts it: widened to 64 bits with its sign (never negative here).
 uint64_t widened(int32_t v) { return static_cast<uint64_t>(static_cast<int64_t>(v)); }
@@ -124,6 +124,7 @@ int search(const CommandLine& c, const JobRole& job) {
   RunSettings settings = run_settings(c);
   bool go = load_iq_list(settings.threads);
   const IqListIdentity list = iq_list_identity(iq_values, iq_sums, iq_count);
+  settings.search.iq_list = list;
 #if VALDRIN_MPI
   if (job.cluster) go = cluster_lists_agree(go, list, settings.threads) && go;
 #endif

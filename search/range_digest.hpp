@@ -19,7 +19,8 @@ struct DigestCounts {
   uint64_t terms = 0;         // terms compared with n while following (s(t) the first)
   uint64_t cycles = 0;        // returns to n
   uint64_t too_long = 0;      // sequences still going at the step limit
-  uint64_t checksum = 0;      // sum mod 2^64 of digest_mix(n, v) over each t >= n and each term
+  uint64_t checksum = 0;      // sum mod 2^64 of digest_mix over each (q, sigma(q)) of the window,
+                              // each (n, t) with t >= n and each (n, term)
 
   bool operator==(const DigestCounts&) const = default;
   DigestCounts& operator+=(const DigestCounts& o);
@@ -46,6 +47,19 @@ inline uint64_t digest_mix(uint64_t n, uint64_t v) {
 
 // Adds the value v of the pair of n to the checksum of c.
 inline void digest_value(DigestCounts& c, uint64_t n, uint64_t v) { c.checksum += digest_mix(n, v); }
+
+// A live entry q of the window with its sigma(q): counted, and sigma(q) into the checksum, so a
+// wrong divisor sum in the window shows even where no pair of q reaches t >= n.
+inline void digest_window_entry(DigestCounts& c, uint64_t q, uint64_t sigma_q) {
+  ++c.q_kept;
+  digest_value(c, q, sigma_q);
+}
+
+// A pair of the class with t = s(n) >= n: counted, and t into the checksum.
+inline void digest_candidate(DigestCounts& c, uint64_t n, uint64_t t) {
+  ++c.t_at_least_n;
+  digest_value(c, n, t);
+}
 
 // The fields of a digest line after the range, class and list, in their order; digest_fields[k]
 // names the k-th count of DigestCounts.

@@ -7,6 +7,7 @@
 std::FILE* console_stream = stdout;
 std::FILE* cycles_stream = nullptr;
 std::FILE* worklog_stream = nullptr;
+std::FILE* digest_stream = nullptr;
 void (*console_line_before)() = nullptr;
 void (*console_line_after)() = nullptr;
 
@@ -14,7 +15,7 @@ namespace {
 
 // The first write error of each stream, by Stream value. With one worker writing its lines
 // through, the writer thread reads them while the worker sets them.
-std::atomic<int> write_errors[3] = {0, 0, 0};
+std::atomic<int> write_errors[4] = {0, 0, 0, 0};
 
 // Writes text and a line end to f and flushes it; a failure is kept as the first error of s.
 void put_line_to(std::FILE* f, Stream s, std::string_view text) {
@@ -28,7 +29,7 @@ void put_line_to(std::FILE* f, Stream s, std::string_view text) {
 
 void put_line(Stream s, std::string_view text) {
   if (s != Stream::console) {
-    put_line_to(s == Stream::cycles ? cycles_stream : worklog_stream, s, text);
+    put_line_to(s == Stream::cycles ? cycles_stream : s == Stream::worklog ? worklog_stream : digest_stream, s, text);
     return;
   }
   if (console_line_before != nullptr) console_line_before();

@@ -8,13 +8,16 @@
 #include <utility>
 #include <vector>
 
-enum class Stream : uint8_t { console, cycles, worklog };
+#include "search/range_digest.hpp"
 
-// The three streams. console is standard output; the other two are opened by the run control.
-// A null stream drops its lines.
+enum class Stream : uint8_t { console, cycles, worklog, digest };
+
+// The four streams. console is standard output; the others are opened by the run control. A
+// null stream drops its lines.
 extern std::FILE* console_stream;
 extern std::FILE* cycles_stream;
 extern std::FILE* worklog_stream;
+extern std::FILE* digest_stream;
 
 // When set, called just before and just after each line written to the console (null: nothing).
 // The status line sets them so that it steps aside for console lines. Set and cleared only while
@@ -26,6 +29,7 @@ struct RangeOutput {
   bool write_through = false;                          // write each line at once instead of collecting
   std::vector<std::pair<Stream, std::string>> lines;   // the collected lines, without line ends
   int32_t cycles = 0;                                  // cycles reported in this range
+  DigestCounts digest;                                 // the range's digest, as the scan goes
 };
 
 // Appends one line (text plus "\n") to out: written and flushed at once, or collected.

@@ -67,12 +67,15 @@ void scan_window_fast(const Window& w, const SearchConfig& config, RangeOutput& 
     while (bottom > 0 && iq_values[bottom - 1] > floor_iq) --bottom;
     const uint64_t sigma_q = w.window_sigma[i];
     count_scan(stats, &ScanStats::pairs_examined, static_cast<uint64_t>(top + 1));
+    digest_window_entry(out.digest, q, sigma_q);
+    if (top >= bottom) out.digest.pairs += static_cast<uint64_t>(top - bottom + 1);
     // Every pair from bottom on has n > 10^14: the fast reject is t >= n alone, that is
     // sigma(iq) sigma(q) >= 2n (sigma(n) >= n, so the subtraction never wraps).
     for (int64_t j = bottom; j <= top; ++j) {
       const uint64_t n = iq_values[j] * q;
       const uint64_t t = iq_sums[j] * sigma_q - n;
       if (t >= n) [[unlikely]] {
+        digest_candidate(out.digest, n, t);
         if (lanes) lanes->add(n, t); else examine_candidate(bounds, n, t, out, stats);
       }
     }

@@ -85,10 +85,14 @@ void scan_window_plain(const Window& w, const SearchConfig& config, RangeOutput&
     lower_top(iq_values, top, bounds.n_ceiling / q);
     const uint64_t sigma_q = w.window_sigma[i];
     count_scan(stats, &ScanStats::pairs_examined, static_cast<uint64_t>(top + 1));
+    digest_window_entry(out.digest, q, sigma_q);
     for (int64_t j = 0; j <= top; ++j) {
       const uint64_t n = iq_values[j] * q;
       const uint64_t t = iq_sums[j] * sigma_q - n;
-      if (t < n || n <= bounds.n_floor) continue;
+      if (n <= bounds.n_floor) continue;
+      ++out.digest.pairs;
+      if (t < n) continue;
+      digest_candidate(out.digest, n, t);
       examine_candidate(bounds, n, t, out, stats);
     }
     if (ScanProgress::due(i)) progress.write(i, out);

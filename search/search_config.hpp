@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "search/iq_list_identity.hpp"
+
 class SievingPrimes;
 
 // The bounds of the class of D-digit n: cycles whose member before the maximum is an even n with
@@ -39,6 +41,7 @@ struct SearchConfig {
   SearchPath path = SearchPath::fast;
   bool lanes = true;  // fast path: many pairs followed at once (false: one after the other)
   DigitClass bounds = digit_class(15);
+  IqListIdentity iq_list;  // the identity of the iq list searched, for the range digests
   // The read-only tables, built once at start-up and shared by every worker.
   const SievingPrimes* sieving_primes = nullptr;  // fast path: up to sieving_bound_for_range of the last range
 

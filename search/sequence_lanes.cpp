@@ -246,7 +246,7 @@ struct SequenceLanes::Impl {
         return false;
       }
       a.on_t = false;
-      w.start(w.n, w.t, st);
+      w.start(w.n, w.t, st, out.digest);
       return next_term_begin(i);
     }
     if (w.ends_at_next(a.d - w.u, bounds.term_floor, stats)) {

@@ -26,15 +26,17 @@ inline bool walk_starts(uint64_t st, uint64_t t, const DigitClass& bounds) {
 
 // Write x0 = n, x1 = t, x2 = s(t), ... At step l the current term u is x(l+1). At steps 2, 4, 8,
 // ... the checkpoint moves to the term two places before u, so a cycle that avoids n is noticed
-// when u comes back to it.
+// when u comes back to it. The walk counts itself into the range's digest: the pair followed,
+// every term compared with n (into the checksum too), and a return to n or a too-long end.
 struct SequenceWalk {
   uint64_t n = 0, t = 0;
   uint64_t u = 0, before = 0, two_before = 0, checkpoint = 0;
   int32_t l = 0, next_checkpoint = 0;
   FollowEnd end = FollowEnd::returned_to_n;  // set when a step ends the pair
+  DigestCounts* digest = nullptr;            // the range's digest, set by start
 
-  // The walk of the pair (n, t) from x2 = s(t), which walk_starts accepted.
-  void start(uint64_t pair_n, uint64_t pair_t, uint64_t x2) {
+  // The walk of the pair (n, t) from x2 = s(t), which walk_starts accepted, counted into d.
+  void start(uint64_t pair_n, uint64_t pair_t, uint64_t x2, DigestCounts& d) {
     n = pair_n;
     t = pair_t;
     u = x2;
@@ -43,10 +45,14 @@ struct SequenceWalk {
     checkpoint = pair_n;
     l = 1;
     next_checkpoint = 2;
+    digest = &d;
+    ++d.followed;
   }
 
   // The checks on u before its divisor sum is computed: true when the pair ends here.
   bool ends_before_sigma(int32_t step_limit) {
+    ++digest->terms;
+    digest_value(*digest, n, u);
     if (u == n) return stop(FollowEnd::returned_to_n);
     if (l == next_checkpoint) {
       if (l == step_limit) return stop(FollowEnd::too_long);
@@ -71,6 +77,8 @@ struct SequenceWalk {
  private:
   bool stop(FollowEnd e) {
     end = e;
+    digest->cycles += e == FollowEnd::returned_to_n;
+    digest->too_long += e == FollowEnd::too_long;
     return true;
   }
 };
@@ -89,7 +97,7 @@ template <class NextTerm>
 FollowEnd follow_walk(uint64_t n, uint64_t t, uint64_t x2, const DigitClass& bounds, NextTerm next_term,
                       RangeOutput& out, ScanStats* stats) {
   SequenceWalk walk;
-  walk.start(n, t, x2);
+  walk.start(n, t, x2, out.digest);
   while (!walk.ends_before_sigma(bounds.step_limit) &&
          !walk.ends_at_next(next_term(walk.u, t), bounds.term_floor, stats)) {
   }

@@ -16,7 +16,8 @@ RangeOutput sample_block() {
                {Stream::cycles, "New cycle found!!"},
                {Stream::cycles, ""},
                {Stream::cycles, std::string("\0\xff\n", 3)},
-               {Stream::worklog, "Range took 1.52 sec."}};
+               {Stream::worklog, "Range took 1.52 sec."},
+               {Stream::digest, "range 9751890 class 15 ..."}};
   out.cycles = 1;
   return out;
 }
@@ -62,7 +63,7 @@ TEST(BlockMessage, DamagedMessagesRefused) {
   RangeOutput out;
   EXPECT_FALSE(decode_block(good + "x", a, out));
   std::string bad_stream = good;
-  bad_stream[16] = 3;  // the first line's stream tag
+  bad_stream[16] = static_cast<char>(static_cast<int>(Stream::digest) + 1);  // the first line's stream tag: none
   EXPECT_FALSE(decode_block(bad_stream, a, out));
   std::string huge_count = good;
   huge_count[12] = '\xff';  // a line count far beyond the bytes

@@ -75,6 +75,7 @@ TEST_P(Lanes, SameLinesInPairOrderAsOneByOnePlain) {
   const RangeOutput got = lane_following(pairs, limit);
   EXPECT_EQ(got.lines, want.lines);
   EXPECT_EQ(got.cycles, want.cycles);
+  EXPECT_EQ(got.digest, want.digest);
   // The crafted cycles are there, and with the short limit so are too-long lines.
   EXPECT_GE(want.cycles, 2 * (3000 / 97 / 4));
   if (limit == 16) {
