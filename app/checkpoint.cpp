@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "search/search_config.hpp"
+
 namespace {
 
 // text in double quotes, then rest.
@@ -91,7 +93,7 @@ bool parse_fields(LineReader& in, Checkpoint& r) {
   if (!in.line_text(v)) return false;
   if (v != checkpoint_header) return in.fail(quoted(checkpoint_header, " expected"));
   uint64_t num1 = 0, num2 = 0, cycles = 0, iq_count = 0;
-  if (!in.number("num1", num1, INT32_MAX) || !in.number("num2", num2, INT32_MAX)) return false;
+  if (!in.number("num1", num1, INT64_MAX) || !in.number("num2", num2, INT64_MAX)) return false;
   r.num1 = static_cast<int64_t>(num1);
   r.num2 = static_cast<int64_t>(num2);
   if (!in.value("last_range", v)) return false;
@@ -158,8 +160,8 @@ std::string other_checkpoints(const std::string& name) {
 
 }  // namespace
 
-std::string checkpoint_file_name(int64_t num1, int64_t num2) {
-  return "checkpoint_korvat_" + std::to_string(num1) + "-" + std::to_string(num2) + ".txt";
+std::string checkpoint_file_name(int32_t digits, int64_t num1, int64_t num2) {
+  return "checkpoint_korvat_" + class_file_tag(digits) + std::to_string(num1) + "-" + std::to_string(num2) + ".txt";
 }
 
 std::string checkpoint_text(const Checkpoint& c) {

@@ -11,6 +11,7 @@
 inline constexpr std::string_view checkpoint_header = "valdrin checkpoint 1";
 
 struct Checkpoint {
+  int32_t digits = 15;         // the class searched; it names the files (not yet a field of the text)
   int64_t num1 = 0;
   int64_t num2 = 0;
   bool range_done = false;     // some range is complete in both files
@@ -22,8 +23,9 @@ struct Checkpoint {
   bool finished = false;       // the closing lines were written after the last range
 };
 
-// "checkpoint_korvat_<num1>-<num2>.txt".
-std::string checkpoint_file_name(int64_t num1, int64_t num2);
+// "checkpoint_korvat_<num1>-<num2>.txt", with the class's tag after "korvat_" for another class
+// than 15 digits ("checkpoint_korvat_d16_<num1>-<num2>.txt").
+std::string checkpoint_file_name(int32_t digits, int64_t num1, int64_t num2);
 
 // The file text of c: the header, then one "key value" line per field.
 std::string checkpoint_text(const Checkpoint& c);

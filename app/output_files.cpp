@@ -11,12 +11,14 @@
 #include "app/run_control.hpp"
 #include "app/run_files.hpp"
 #include "search/range_output.hpp"
+#include "search/search_config.hpp"
 
 namespace {
 
-std::string output_name(const char* prefix, int64_t num1, int64_t num2) {
+std::string output_name(const char* prefix, int32_t digits, int64_t num1, int64_t num2) {
   char name[100];
-  std::snprintf(name, sizeof name, "%s%lld-%lld.txt", prefix, static_cast<long long>(num1), static_cast<long long>(num2));
+  std::snprintf(name, sizeof name, "%s%s%lld-%lld.txt", prefix, class_file_tag(digits).c_str(), static_cast<long long>(num1),
+                static_cast<long long>(num2));
   return name;
 }
 
@@ -66,11 +68,15 @@ bool truncate_and_attach(const int fds[2], const std::string names[2], const uin
 
 }  // namespace
 
-std::string cycles_file_name(int64_t num1, int64_t num2) { return output_name("output_korvat_", num1, num2); }
-std::string worklog_file_name(int64_t num1, int64_t num2) { return output_name("workdone_korvat_", num1, num2); }
+std::string cycles_file_name(int32_t digits, int64_t num1, int64_t num2) {
+  return output_name("output_korvat_", digits, num1, num2);
+}
+std::string worklog_file_name(int32_t digits, int64_t num1, int64_t num2) {
+  return output_name("workdone_korvat_", digits, num1, num2);
+}
 
-bool open_output_files(int64_t num1, int64_t num2, const std::function<bool()>& before_emptying) {
-  const std::string names[2] = {cycles_file_name(num1, num2), worklog_file_name(num1, num2)};
+bool open_output_files(int32_t digits, int64_t num1, int64_t num2, const std::function<bool()>& before_emptying) {
+  const std::string names[2] = {cycles_file_name(digits, num1, num2), worklog_file_name(digits, num1, num2)};
   OpenedFile files[2];
   for (int i = 0; i < 2; ++i) {
     files[i] = open_for_writing(names[i]);
@@ -90,9 +96,9 @@ bool open_output_files(int64_t num1, int64_t num2, const std::function<bool()>& 
   return truncate_and_attach(fds, names, empty, "create");
 }
 
-bool reopen_output_files(int64_t num1, int64_t num2, uint64_t cycles_bytes, uint64_t worklog_bytes,
+bool reopen_output_files(int32_t digits, int64_t num1, int64_t num2, uint64_t cycles_bytes, uint64_t worklog_bytes,
                          const std::string& checkpoint_name) {
-  const std::string names[2] = {cycles_file_name(num1, num2), worklog_file_name(num1, num2)};
+  const std::string names[2] = {cycles_file_name(digits, num1, num2), worklog_file_name(digits, num1, num2)};
   const uint64_t lengths[2] = {cycles_bytes, worklog_bytes};
   int fds[2] = {-1, -1};
   auto refuse = [&](const std::string& message) {

@@ -19,6 +19,7 @@
 #include "arith/prime_table.hpp"
 #include "arith/sieving_primes.hpp"
 #include "rough/rough_table.hpp"
+#include "search/iq_list.hpp"
 #include "search/cycle_report.hpp"
 #include "search/range_output.hpp"
 
@@ -34,7 +35,7 @@ namespace {
 RangeOutput direct_output = {.write_through = true, .lines = {}, .cycles = 0, .digest = {}};
 
 // A range number as the range loop counts it: widened to 64 bits with its sign (never negative here).
-uint64_t widened(int32_t v) { return static_cast<uint64_t>(static_cast<int64_t>(v)); }
+uint64_t widened(int64_t v) { return static_cast<uint64_t>(v); }
 
 // The threads of the machine, at least 1.
 int32_t hardware_threads() {
@@ -63,19 +64,25 @@ void error_line(std::string_view text) {
   std::fflush(stderr);
 }
 
-bool load_iq_list(int32_t threads) {
+bool load_iq_list(IqList& list, const DigitClass& bounds, int32_t threads) {
+  if (list.capacity < bounds.list_capacity) list = make_iq_list(bounds.list_capacity);
   IqListParse p;
-  p.values = iq_values;
-  p.sums = iq_sums;
-  p.capacity = iq_capacity;
-  iq_list_read_file_parallel(p, iq_list_file_name, threads);
+  p.values = list.iq_values.get();
+  p.sums = list.iq_sums.get();
+  p.capacity = bounds.list_capacity;
+  const std::string name = class_iq_list_name(bounds.digits);
+  iq_list_read_file_parallel(p, name.c_str(), threads);
   if (p.fault != IqListFault::none) {
-    iq_count = 0;
-    error_line(iq_list_fault_message(p, iq_list_file_name));
+    list.iq_count = 0;
+    std::string message = iq_list_fault_message(p, name.c_str());
+    if (p.fault == IqListFault::cannot_open && bounds.digits != default_class_digits) {
+      message += "; valdrin-iqlist --digits " + std::to_string(bounds.digits) + " writes it";
+    }
+    error_line(message);
     return false;
   }
-  iq_count = p.count;
-  console_line("Values of iqs are opened. There are " + std::to_string(iq_count) + " of them in total");
+  list.iq_count = p.count;
+  console_line("Values of iqs are opened. There are " + std::to_string(list.iq_count) + " of them in total");
   return true;
 }
 
@@ -95,9 +102,9 @@ int refuse(const JobRole& job, const std::string& message) {
 
 // Opens the run's files for a new or a resumed run; c gets the checkpoint a resume continues.
 bool open_run_files(const CommandLine& c, const RangeArguments& r, const IqListIdentity& list, Checkpoint& cp) {
-  if (c.resume) return resume_run_files(r.num1, r.num2, list, cp);
+  if (c.resume) return resume_run_files(c.digits, r.num1, r.num2, list, cp);
   cp = Checkpoint{};
-  return start_run_files(r.num1, r.num2, list);
+  return start_run_files(c.digits, r.num1, r.num2, list);
 }
 
 // Everything after the command line is read: the start-up sequence, the ranges, the closing
@@ -112,9 +119,11 @@ int search(const CommandLine& c, const JobRole& job) {
     return 0;
   }
   if (c.positional.empty()) return refuse(job, "valdrin: no range numbers given (valdrin --help shows the usage)");
-  const RangeArguments r = settle_range_numbers(c.positional);
+  const DigitClass bounds = class_with_last_range(c.digits);
+  const RangeArguments r = settle_range_numbers(c.positional, bounds);
   if (!r.error.empty()) return refuse(job, r.error);
-  build_prime_table();
+  // The read-only tables of the search, built once here and handed down by const reference.
+  const std::unique_ptr<PrimeTable> prime_table = make_prime_table();
   // The 128-by-64 remainder under mulmod is ordinary compiled code, so no memory needs to be
   // made executable at this point.
   if (r.second != SecondNumber::given) console_line(second_number_message(r));
@@ -122,9 +131,12 @@ int search(const CommandLine& c, const JobRole& job) {
   // leaves the results of an earlier run as they were.
   console_line("Opening all even iqs...");
   RunSettings settings = run_settings(c);
-  bool go = load_iq_list(settings.threads);
-  const IqListIdentity list = iq_list_identity(iq_values, iq_sums, iq_count);
-  settings.search.iq_list = list;
+  settings.search.bounds = bounds;
+  IqList iq_list;
+  bool go = load_iq_list(iq_list, bounds, settings.threads);
+  settings.search.iq_list = &iq_list;
+  const IqListIdentity list = iq_list_identity(iq_list.iq_values.get(), iq_list.iq_sums.get(), iq_list.iq_count);
+  settings.search.list_identity = list;
 #if VALDRIN_MPI
   if (job.cluster) go = cluster_lists_agree(go, list, settings.threads) && go;
 #endif
@@ -136,8 +148,9 @@ int search(const CommandLine& c, const JobRole& job) {
   if (!go) return 2;
   if (c.resume) console_line(resume_message(cp));
   console_line("Precalculating sums of divisors for small n...");
-  build_rough_table(settings.threads);
-  console_line("Done. Maximal precomputed element is " + std::to_string(rough_numbers[rough_table_size - 1]));
+  const std::unique_ptr<RoughTable> rough_table = build_rough_table(*prime_table, settings.threads);
+  settings.search.rough_table = rough_table.get();
+  console_line("Done. Maximal precomputed element is " + std::to_string(rough_table->last()));
   // The fast path's window sieve factors each window by every prime up to the square root of its
   // largest q: those of the run's last range (num2 >= num1) serve all of its ranges.
   std::unique_ptr<SievingPrimes> sieving;

@@ -40,8 +40,9 @@ struct RunFile {
 };
 
 void run_files(RunFile (&files)[2]) {
-  files[0] = {Stream::cycles, cycles_stream, "the cycles file", cycles_file_name(run_checkpoint.num1, run_checkpoint.num2)};
-  files[1] = {Stream::worklog, worklog_stream, "the work log", worklog_file_name(run_checkpoint.num1, run_checkpoint.num2)};
+  const Checkpoint& c = run_checkpoint;
+  files[0] = {Stream::cycles, cycles_stream, "the cycles file", cycles_file_name(c.digits, c.num1, c.num2)};
+  files[1] = {Stream::worklog, worklog_stream, "the work log", worklog_file_name(c.digits, c.num1, c.num2)};
 }
 
 // The message of a failed write or flush: the file, the cause, and where a resume continues.
@@ -66,17 +67,18 @@ bool lines_written(const RunFile (&files)[2]) {
 
 }  // namespace
 
-bool start_run_files(int64_t num1, int64_t num2, const IqListIdentity& list) {
+bool start_run_files(int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list) {
   Checkpoint c;
+  c.digits = digits;
   c.num1 = num1;
   c.num2 = num2;
   c.iq_list = list;
-  run_checkpoint_name = checkpoint_file_name(num1, num2);
-  return open_output_files(num1, num2, [&c] { return replace_checkpoint(c); });
+  run_checkpoint_name = checkpoint_file_name(digits, num1, num2);
+  return open_output_files(digits, num1, num2, [&c] { return replace_checkpoint(c); });
 }
 
-bool resume_run_files(int64_t num1, int64_t num2, const IqListIdentity& list, Checkpoint& c) {
-  const std::string name = checkpoint_file_name(num1, num2);
+bool resume_run_files(int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list, Checkpoint& c) {
+  const std::string name = checkpoint_file_name(digits, num1, num2);
   std::string error;
   if (!read_checkpoint_file(name, c, error)) {
     error_line(error);
@@ -86,7 +88,8 @@ bool resume_run_files(int64_t num1, int64_t num2, const IqListIdentity& list, Ch
     error_line(mismatch);
     return false;
   }
-  if (!reopen_output_files(num1, num2, c.cycles_bytes, c.worklog_bytes, name)) return false;
+  c.digits = digits;
+  if (!reopen_output_files(digits, num1, num2, c.cycles_bytes, c.worklog_bytes, name)) return false;
   run_checkpoint = c;
   run_checkpoint_name = name;
   cycles_found = c.cycles_found;
@@ -154,7 +157,9 @@ void end_run_at_checkpoint(bool stopped) {
   const char* const name = stop_signal() == SIGINT ? "SIGINT" : "SIGTERM";
   const std::string done = run_checkpoint.range_done ? "hold the ranges up to " + std::to_string(run_checkpoint.last_range)
                                                      : "hold no complete range";
-  error_line(std::string("valdrin: stopped by ") + name + "; the files " + done + "; valdrin --resume " +
+  const std::string digits =
+      run_checkpoint.digits == default_class_digits ? "" : "--digits " + std::to_string(run_checkpoint.digits) + " ";
+  error_line(std::string("valdrin: stopped by ") + name + "; the files " + done + "; valdrin " + digits + "--resume " +
              std::to_string(run_checkpoint.num1) + " " + std::to_string(run_checkpoint.num2) + " continues the search");
   exit_by_stop_signal();
 }

@@ -14,19 +14,19 @@ inline constexpr int write_failure_status = 1;
 // their ends. Both are checked first: a missing file, one that is not a regular file or one
 // shorter than its length (checkpoint_name recorded it) is refused with a message on standard
 // error, and then neither file is changed.
-bool reopen_output_files(int64_t num1, int64_t num2, uint64_t cycles_bytes, uint64_t worklog_bytes,
+bool reopen_output_files(int32_t digits, int64_t num1, int64_t num2, uint64_t cycles_bytes, uint64_t worklog_bytes,
                          const std::string& checkpoint_name);
 
 // A new run: creates both files (open_output_files) and, before they are emptied, replaces any
 // earlier checkpoint of the same num1 and num2 by the run's first one (no range done). On
 // failure the message is on standard error, the earlier files are as they were, and the result
 // is false.
-bool start_run_files(int64_t num1, int64_t num2, const IqListIdentity& list);
+bool start_run_files(int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list);
 
 // A resumed run: reads the checkpoint of num1 and num2, checks it against them and against the
 // iq list, and reopens both files cut back to its lengths. On success c holds it and
 // cycles_found its count; on failure the message is on standard error and nothing was changed.
-bool resume_run_files(int64_t num1, int64_t num2, const IqListIdentity& list, Checkpoint& c);
+bool resume_run_files(int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list, Checkpoint& c);
 
 // The console line of a resumed run: where it continues.
 std::string resume_message(const Checkpoint& c);

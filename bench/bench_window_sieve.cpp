@@ -18,13 +18,9 @@ namespace {
 
 constexpr uint64_t class_last_range = 124999999;
 
-void prepare_tables() {
-  static const bool ready = [] {
-    build_prime_table();
-    build_rough_table(8);
-    return true;
-  }();
-  (void)ready;
+const RoughTable& prepare_tables() {
+  static const std::unique_ptr<RoughTable> table = build_rough_table(*make_prime_table(), 8);
+  return *table;
 }
 
 const SievingPrimes& class_primes() {
@@ -33,11 +29,11 @@ const SievingPrimes& class_primes() {
 }
 
 void BM_sieve_plain(benchmark::State& state) {
-  prepare_tables();
+  const RoughTable& table = prepare_tables();
   const auto w = std::make_unique<Window>();
   const uint64_t start = range_start(static_cast<uint64_t>(state.range(0)));
   for (auto _ : state) {
-    sieve_window(*w, start);
+    sieve_window(*w, start, table);
     benchmark::DoNotOptimize(w->window_sigma[window_size - 1]);
   }
 }

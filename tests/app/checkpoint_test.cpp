@@ -51,7 +51,8 @@ TEST(CheckpointText, TheWrittenForm) {
             "cycles_found 1\n"
             "iq_list 3 0123456789abcdef\n"
             "state running\n");
-  EXPECT_EQ(checkpoint_file_name(3, 17), "checkpoint_korvat_3-17.txt");
+  EXPECT_EQ(checkpoint_file_name(15, 3, 17), "checkpoint_korvat_3-17.txt");
+  EXPECT_EQ(checkpoint_file_name(9, 3, 17), "checkpoint_korvat_d9_3-17.txt");
 }
 
 TEST(CheckpointText, ReadBackFieldForField) {
@@ -95,7 +96,7 @@ TEST(CheckpointText, DamagedFieldsRefusedWithTheirLine) {
   const DamagedCase cases[] = {
       {"other version", "checkpoint 1", "checkpoint 2", "line 1: \"valdrin checkpoint 1\" expected"},
       {"signed number", "num1 9751889", "num1 +9751889", "line 2: \"+9751889\" is not a valid num1"},
-      {"num above 32 bits", "num2 9751892", "num2 2147483648", "line 3: \"2147483648\" is not a valid num2"},
+      {"num above 63 bits", "num2 9751892", "num2 9223372036854775808", "line 3: \"9223372036854775808\" is not a valid num2"},
       {"field missing", "num2 9751892\n", "", "line 3: \"num2 ...\" expected"},
       {"fields swapped", "cycles_file_bytes 50\nworklog_bytes 213", "worklog_bytes 213\ncycles_file_bytes 50",
        "line 5: \"cycles_file_bytes ...\" expected"},

@@ -87,7 +87,7 @@ TEST_F(RunFiles, NewRunReplacesFilesAndStaleCheckpoint) {
   stale.cycles_bytes = 11;
   stale.worklog_bytes = 8;
   write_file(checkpoint_name, checkpoint_text(stale));
-  ASSERT_TRUE(start_run_files(3, 5, list));
+  ASSERT_TRUE(start_run_files(15, 3, 5, list));
   EXPECT_EQ(read_file(cycles_name), "");
   EXPECT_EQ(read_file(worklog_name), "");
   const Checkpoint c = checkpoint_on_disk();
@@ -104,7 +104,7 @@ TEST_F(RunFiles, NewRunWhoseCheckpointCannotBeWrittenChangesNothing) {
   std::filesystem::create_directory(std::string(checkpoint_name) + ".tmp");
   const auto before = all_files();
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(start_run_files(3, 5, list));
+  EXPECT_FALSE(start_run_files(15, 3, 5, list));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "valdrin: cannot create checkpoint_korvat_3-5.txt.tmp: Is a directory\n");
   EXPECT_EQ(all_files(), before);
@@ -112,7 +112,7 @@ TEST_F(RunFiles, NewRunWhoseCheckpointCannotBeWrittenChangesNothing) {
 
 TEST_F(RunFiles, RecordedLengthsAreTheFilesLengths) {
   cycles_found = 0;
-  ASSERT_TRUE(start_run_files(3, 5, list));
+  ASSERT_TRUE(start_run_files(15, 3, 5, list));
   write_and_record(3, 0);
   write_and_record(4, 2);
   Checkpoint c = checkpoint_on_disk();
@@ -135,7 +135,7 @@ TEST_F(RunFiles, RecordedLengthsAreTheFilesLengths) {
 
 TEST_F(RunFiles, ResumeCutsBothFilesBackAndContinuesAtTheirEnds) {
   cycles_found = 0;
-  ASSERT_TRUE(start_run_files(3, 5, list));
+  ASSERT_TRUE(start_run_files(15, 3, 5, list));
   write_and_record(3, 1);
   close_streams();
   const std::string cycles = read_file(cycles_name), worklog = read_file(worklog_name);
@@ -144,7 +144,7 @@ TEST_F(RunFiles, ResumeCutsBothFilesBackAndContinuesAtTheirEnds) {
   write_file(worklog_name, worklog + "Doing ra");
   cycles_found = 77;
   Checkpoint c;
-  ASSERT_TRUE(resume_run_files(3, 5, list, c));
+  ASSERT_TRUE(resume_run_files(15, 3, 5, list, c));
   EXPECT_EQ(cycles_found, 1);
   EXPECT_EQ(resume_first_range(c), 4u);
   EXPECT_EQ(read_file(cycles_name), cycles);
@@ -157,7 +157,7 @@ TEST_F(RunFiles, ResumeCutsBothFilesBackAndContinuesAtTheirEnds) {
 
 TEST_F(RunFiles, RefusedResumesChangeNothing) {
   cycles_found = 0;
-  ASSERT_TRUE(start_run_files(3, 5, list));
+  ASSERT_TRUE(start_run_files(15, 3, 5, list));
   write_and_record(3, 1);
   close_streams();
   const Checkpoint c = checkpoint_on_disk();
@@ -204,7 +204,7 @@ TEST_F(RunFiles, RefusedResumesChangeNothing) {
     const auto before = all_files();
     Checkpoint back;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(resume_run_files(3, 5, k.list, back)) << k.what;
+    EXPECT_FALSE(resume_run_files(15, 3, 5, k.list, back)) << k.what;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), k.message + "\n") << k.what;
     EXPECT_EQ(all_files(), before) << k.what;
   }
