@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/iq_list.hpp"
+#include "search/iq_list.hpp"
 #include "app/run_control.hpp"
 #include "arith/prime_table.hpp"
 #include "arith/sieving_primes.hpp"
@@ -30,27 +31,32 @@ namespace {
 
 constexpr uint64_t class_last_range = 124999999;
 
-struct FullList {
+// The full list, its entries also as vectors, and the rough table, built once.
+struct Tables {
+  IqList full;
   std::vector<uint64_t> values, sums;
+  std::unique_ptr<RoughTable> rough_table;
 };
 
-const FullList& full_list() {
-  static const FullList list = [] {
-    build_prime_table();
-    if (!load_iq_list()) std::fprintf(stderr, "bench_range_cost: no iq list in the current directory\n");
-    build_rough_table(2);
-    return FullList{{iq_values, iq_values + iq_count}, {iq_sums, iq_sums + iq_count}};
+const Tables& tables() {
+  static const Tables t = [] {
+    Tables t;
+    if (!load_iq_list(t.full, digit_class(15))) std::fprintf(stderr, "bench_range_cost: no iq list in the current directory\n");
+    t.rough_table = build_rough_table(*make_prime_table(), 2);
+    t.values.assign(t.full.iq_values.get(), t.full.iq_values.get() + t.full.iq_count);
+    t.sums.assign(t.full.iq_sums.get(), t.full.iq_sums.get() + t.full.iq_count);
+    return t;
   }();
-  return list;
+  return t;
 }
 
-// Every t-th entry of the full list becomes the list the scan reads.
-void use_every_tth_iq(const FullList& full, size_t t) {
-  iq_count = 0;
+// Every t-th entry of the full list, as the list the scan reads.
+void take_every_tth_iq(const Tables& full, size_t t, IqList& list) {
+  list = make_iq_list(full.full.iq_count);
   for (size_t j = 0; j < full.values.size(); j += t) {
-    iq_values[iq_count] = full.values[j];
-    iq_sums[iq_count] = full.sums[j];
-    ++iq_count;
+    list.iq_values[list.iq_count] = full.values[j];
+    list.iq_sums[list.iq_count] = full.sums[j];
+    ++list.iq_count;
   }
 }
 
@@ -67,25 +73,28 @@ double median(std::vector<double> v) {
 }
 
 void BM_range_cost(benchmark::State& state) {
-  const FullList& full = full_list();
+  const Tables& full = tables();
   const uint64_t a = static_cast<uint64_t>(state.range(0));
   const double target = static_cast<double>(state.range(1));
   const SievingPrimes sieving(static_cast<uint32_t>(sieving_bound_for_range(class_last_range)));
+  IqList list;
   SearchConfig config;
+  config.iq_list = &list;
+  config.rough_table = full.rough_table.get();
   config.sieving_primes = &sieving;
   auto w = std::make_unique<Window>();
   auto sample = std::make_unique<Window>();
   for (auto _ : state) {
     std::vector<double> fast_s, plain_s;
     for (int rep = 0; rep < 5; ++rep) {
-      plain_s.push_back(seconds_of([&] { sieve_window(*w, range_start(a)); }));
+      plain_s.push_back(seconds_of([&] { sieve_window(*w, range_start(a), *full.rough_table); }));
       fast_s.push_back(seconds_of([&] { sieve_window_fast(*w, range_start(a), sieving); }));
     }
     const double pairs = static_cast<double>(window_pairs(*w, full.values, digit_class(15)));
     // The scan's pass over a window without live entries: its cost per range beside the pairs.
     *sample = *w;
     std::fill(std::begin(sample->window_rest), std::end(sample->window_rest), 0);
-    use_every_tth_iq(full, 1);
+    take_every_tth_iq(full, 1, list);
     std::vector<double> pass_s;
     for (int rep = 0; rep < 5; ++rep) {
       RangeOutput out;
@@ -100,12 +109,11 @@ void BM_range_cost(benchmark::State& state) {
       if (sample->window_rest[k] == 0) continue;
       if (live++ % s != 0) sample->window_rest[k] = 0;
     }
-    use_every_tth_iq(full, t);
-    const double sampled = static_cast<double>(window_pairs(*sample, {iq_values, static_cast<size_t>(iq_count)},
-                                                            digit_class(15)));
+    take_every_tth_iq(full, t, list);
+    const double sampled = static_cast<double>(
+        window_pairs(*sample, {list.iq_values.get(), static_cast<size_t>(list.iq_count)}, digit_class(15)));
     RangeOutput out;
     const double scan_s = seconds_of([&] { scan_window(*sample, config, out); });
-    use_every_tth_iq(full, 1);
     const double per_pair = sampled > 0 ? std::max(0.0, scan_s - median(pass_s)) / sampled : 0;
     state.counters["pairs"] = pairs;
     state.counters["est_pairs"] = estimated_pairs(full.values, a, a, digit_class(15));
@@ -139,7 +147,7 @@ BENCHMARK(BM_range_cost)->Apply(class_ranges);
 // The estimated pairs of the ranges from one sample range up to the next (excluded), for the
 // class's integral over those spans.
 void BM_span_pairs(benchmark::State& state) {
-  const FullList& full = full_list();
+  const Tables& full = tables();
   const uint64_t first = static_cast<uint64_t>(state.range(0)), next = static_cast<uint64_t>(state.range(1));
   double pairs = 0;
   for (auto _ : state) pairs = estimated_pairs(full.values, first, next - 1, digit_class(15));
@@ -155,7 +163,7 @@ BENCHMARK(BM_span_pairs)->Apply(class_spans);
 
 // The model's estimate of the whole class and what computing it costs.
 void BM_class_estimate(benchmark::State& state) {
-  const FullList& full = full_list();
+  const Tables& full = tables();
   double seconds = 0;
   for (auto _ : state) seconds = estimated_seconds(fifteen_digit_cost, full.values, 0, class_last_range, digit_class(15));
   state.counters["class_years"] = seconds / (365.25 * 86400);
