@@ -41,7 +41,8 @@ struct Tables {
 const Tables& tables() {
   static const Tables t = [] {
     Tables t;
-    if (!load_iq_list(t.full, digit_class(15))) std::fprintf(stderr, "bench_range_cost: no iq list in the current directory\n");
+    OutputStreams streams;
+    if (!load_iq_list(streams, t.full, digit_class(15))) std::fprintf(stderr, "bench_range_cost: no iq list in the current directory\n");
     t.rough_table = build_rough_table(*make_prime_table(), 2);
     t.values.assign(t.full.iq_values.get(), t.full.iq_values.get() + t.full.iq_count);
     t.sums.assign(t.full.iq_sums.get(), t.full.iq_sums.get() + t.full.iq_count);
