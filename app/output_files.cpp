@@ -48,7 +48,8 @@ void give_up(OpenedFile& f, const std::string& name) {
 
 // Cuts both files to their lengths, puts the positions at the ends and points the streams at
 // them; on failure the message goes to standard error.
-bool truncate_and_attach(const int fds[2], const std::string names[2], const uint64_t lengths[2], const char* what) {
+bool truncate_and_attach(OutputStreams& out, const int fds[2], const std::string names[2], const uint64_t lengths[2],
+                         const char* what) {
   std::FILE* streams[2] = {nullptr, nullptr};
   for (int i = 0; i < 2; ++i) {
     const auto length = static_cast<off_t>(lengths[i]);
@@ -59,8 +60,8 @@ bool truncate_and_attach(const int fds[2], const std::string names[2], const uin
       return false;
     }
   }
-  cycles_stream = streams[0];
-  worklog_stream = streams[1];
+  out.cycles = streams[0];
+  out.worklog = streams[1];
   return true;
 }
 
@@ -84,7 +85,8 @@ bool read_part(int fd, uint64_t from, uint64_t to, const std::function<void(std:
 
 }  // namespace
 
-bool open_output_files(int32_t digits, int64_t num1, int64_t num2, const std::function<bool()>& before_emptying) {
+bool open_output_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2,
+                       const std::function<bool()>& before_emptying) {
   const std::string names[2] = {cycles_file_name(digits, num1, num2), worklog_file_name(digits, num1, num2)};
   OpenedFile files[2];
   for (int i = 0; i < 2; ++i) {
@@ -102,10 +104,10 @@ bool open_output_files(int32_t digits, int64_t num1, int64_t num2, const std::fu
   }
   const int fds[2] = {files[0].fd, files[1].fd};
   const uint64_t empty[2] = {0, 0};
-  return truncate_and_attach(fds, names, empty, "create");
+  return truncate_and_attach(streams, fds, names, empty, "create");
 }
 
-bool reopen_output_files(const Checkpoint& c, const std::string& checkpoint_name) {
+bool reopen_output_files(OutputStreams& streams, const Checkpoint& c, const std::string& checkpoint_name) {
   const std::string names[2] = {cycles_file_name(c.digits, c.num1, c.num2), worklog_file_name(c.digits, c.num1, c.num2)};
   const uint64_t lengths[2] = {c.cycles_bytes, c.worklog_bytes};
   int fds[2] = {-1, -1};
@@ -146,5 +148,5 @@ bool reopen_output_files(const Checkpoint& c, const std::string& checkpoint_name
   if (const std::string fault = cycles_file_fault(counted, c); !fault.empty()) {
     return refuse(disagree + file_roles[0] + " " + names[0] + ": " + fault);
   }
-  return truncate_and_attach(fds, names, lengths, "cut back");
+  return truncate_and_attach(streams, fds, names, lengths, "cut back");
 }

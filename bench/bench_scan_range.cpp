@@ -10,6 +10,7 @@
 
 #include "app/iq_list.hpp"
 #include "search/iq_list.hpp"
+#include "search/range_output.hpp"
 #include "app/run_control.hpp"
 #include "arith/prime_table.hpp"
 #include "arith/sieving_primes.hpp"
@@ -28,7 +29,8 @@ struct Tables {
 const Tables& prepare_tables() {
   static const Tables tables = [] {
     Tables t;
-    if (!load_iq_list(t.iq_list, digit_class(15))) std::fprintf(stderr, "bench_scan_range: no iq list in the current directory\n");
+    OutputStreams streams;
+    if (!load_iq_list(streams, t.iq_list, digit_class(15))) std::fprintf(stderr, "bench_scan_range: no iq list in the current directory\n");
     t.rough_table = build_rough_table(*make_prime_table(), 8);
     return t;
   }();
