@@ -1,5 +1,5 @@
-// The two window sieves side by side: the plain path's (trial division by 59 ... 1223 and
-// sigma_cofactor on each rough rest) and the fast path's (the whole window factored by the
+// The two window sieves side by side: the plain path's (trial division by 59 ... 1223 and the
+// plain sigma_cofactor on each rough rest) and the fast path's (the whole window factored by the
 // sieving primes), on whole windows of low, middle and top ranges; and the start-up cost of the
 // sieving primes for the bounds of the 15-, 16- and 17-digit classes. Run by hand, A/B alternating:
 //   bench_window_sieve --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
