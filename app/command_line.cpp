@@ -1,9 +1,13 @@
 // Reading the command line: the option table, the range numbers and the settling of num2.
 #include "app/command_line.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include "tools/iqlist_generate.hpp"
 
 const char* const usage_lines[usage_line_count] = {
     "Valdrin version 1.0",
@@ -19,6 +23,20 @@ const char* const usage_lines[usage_line_count] = {
 
 const char* version_line() { return usage_lines[0]; }
 
+namespace {
+
+// "             6: 0, 7: 0, 8: 8, 9: 83, 10: 1249, ...": each class's last range, from the list rules.
+std::string last_ranges_line() {
+  std::string line = "            ";
+  for (int32_t d = min_class_digits; d <= max_class_digits; ++d) {
+    line += " " + std::to_string(d) + ": " + std::to_string(class_with_last_range(d).last_range) +
+            (d < max_class_digits ? "," : "");
+  }
+  return line;
+}
+
+}  // namespace
+
 std::vector<std::string> help_lines(int32_t hardware_threads) {
   std::vector<std::string> lines(usage_lines, usage_lines + usage_line_count);
   lines.insert(lines.end(), {
@@ -29,6 +47,12 @@ std::vector<std::string> help_lines(int32_t hardware_threads) {
       "--progress   show the status line on standard error even when it is not a terminal",
       "--quiet      show no status line",
       "--resume     continue the interrupted run of the same num1 num2 in this directory",
+      "--digits D   search the class of D-digit n, " + std::to_string(min_class_digits) + " to " +
+          std::to_string(max_class_digits) + " (default " + std::to_string(default_class_digits) +
+          "): its files are output_korvat_dD_<num1>-<num2>.txt and so on, its list iqs_selk_dD.txt",
+      "             (valdrin-iqlist --digits D writes it); for 15 digits the names above",
+      "             the last range of each class, after which no range holds a pair:",
+      last_ranges_line(),
       "--help       print this text",
       "--version    print the version line",
   });
@@ -68,6 +92,18 @@ std::string set_plain(CommandLine& c, std::string_view) { c.plain = true; return
 std::string set_serial(CommandLine& c, std::string_view) { c.serial = true; return ""; }
 std::string set_resume(CommandLine& c, std::string_view) { c.resume = true; return ""; }
 
+std::string set_digits(CommandLine& c, std::string_view value) {
+  const bool digits = value.size() >= 1 && value.size() <= 2 &&
+                      std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+  const int32_t d = digits ? std::stoi(std::string(value)) : 0;
+  if (d < min_class_digits || d > max_class_digits) {
+    return "valdrin: --digits needs a whole number from " + std::to_string(min_class_digits) + " to " +
+           std::to_string(max_class_digits) + ", not \"" + std::string(value) + "\"";
+  }
+  c.digits = d;
+  return "";
+}
+
 const OptionRule option_rules[] = {
     {"--threads", true, set_threads},
     {"--progress", false, set_progress},
@@ -77,6 +113,7 @@ const OptionRule option_rules[] = {
     {"--plain", false, set_plain},
     {"--serial", false, set_serial},
     {"--resume", false, set_resume},
+    {"--digits", true, set_digits},
 };
 
 const OptionRule* find_option(std::string_view name) {
@@ -139,23 +176,53 @@ std::string negative_error(const char* which, const std::string& text) {
          "\" is negative; range numbers are 0 or more";
 }
 
+// A range number of a class other than 15 digits: a decimal number from 0 to the class's last
+// range. Gives -1 with error set otherwise.
+int64_t class_range_number(const char* which, const std::string& text, const DigitClass& bounds, std::string& error) {
+  const std::string range = "0 to " + std::to_string(bounds.last_range) + " (the last range of the " +
+                            std::to_string(bounds.digits) + "-digit class)";
+  uint64_t v = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, v);
+  if (text.empty() || text[0] < '0' || text[0] > '9' || stop != end) {
+    error = std::string("valdrin: the ") + which + " range number \"" + text + "\" is not a whole number from " + range;
+    return -1;
+  }
+  if (ec != std::errc() || v > bounds.last_range) {
+    error = std::string("valdrin: the ") + which + " range number \"" + text + "\" is beyond " + range;
+    return -1;
+  }
+  return static_cast<int64_t>(v);
+}
+
+// One range number as the class reads it; negative (error set) when refused.
+int64_t range_number(const char* which, const std::string& text, const DigitClass& bounds, std::string& error) {
+  if (bounds.digits != default_class_digits) return class_range_number(which, text, bounds, error);
+  const int32_t v = parse_range_number(text.c_str());
+  if (v < 0) error = negative_error(which, text);
+  return v;
+}
+
 }  // namespace
 
-RangeArguments settle_range_numbers(const std::vector<std::string>& positional) {
+DigitClass class_with_last_range(int32_t digits) {
+  DigitClass c = digit_class(digits);
+  c.last_range = class_last_range(c.n_ceiling, smallest_listed_iq(c.n_ceiling));
+  return c;
+}
+
+RangeArguments settle_range_numbers(const std::vector<std::string>& positional, const DigitClass& bounds) {
   RangeArguments r;
-  r.num1 = parse_range_number(positional[0].c_str());
-  if (r.num1 < 0) {
-    r.error = negative_error("first", positional[0]);
-    return r;
-  }
+  r.num1 = range_number("first", positional[0], bounds, r.error);
+  if (r.num1 < 0) return r;
   if (positional.size() < 2) {
     r.num2 = r.num1;
     r.second = SecondNumber::missing;
     return r;
   }
-  r.num2 = parse_range_number(positional[1].c_str());
+  r.num2 = range_number("second", positional[1], bounds, r.error);
   if (r.num2 < 0) {
-    r.error = negative_error("second", positional[1]);
+    return r;
   } else if (r.num2 < r.num1) {
     r.num2 = r.num1;
     r.second = SecondNumber::corrected;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "search/search_config.hpp"
+
 // The nine lines printed when valdrin is run without arguments.
 inline constexpr int usage_line_count = 9;
 extern const char* const usage_lines[usage_line_count];
@@ -34,6 +36,7 @@ struct CommandLine {
   bool plain = false;                         // --plain: the plain reference arithmetic (comparison runs)
   bool serial = false;                        // --serial: fast arithmetic, pairs followed one at a time
   bool resume = false;                        // --resume: continue the interrupted run of num1 num2
+  int32_t digits = default_class_digits;      // --digits D: the class of D-digit n (6 to 17)
   std::vector<std::string> positional;        // the other arguments in order: num1, num2, ...
   std::string error;                          // non-empty: the command line is refused with this line
 };
@@ -56,14 +59,20 @@ enum class SecondNumber : uint8_t {
 };
 
 struct RangeArguments {
-  int32_t num1 = 0;
-  int32_t num2 = 0;
+  int64_t num1 = 0;
+  int64_t num2 = 0;
   SecondNumber second = SecondNumber::given;
   std::string error;  // non-empty when the arguments are refused (a negative range number)
 };
 
-// num1 and num2 from the positional arguments (at least one); further ones are ignored.
-RangeArguments settle_range_numbers(const std::vector<std::string>& positional);
+// The class of D-digit n with its last range, from the list rules of valdrin-iqlist.
+DigitClass class_with_last_range(int32_t digits);
+
+// num1 and num2 from the positional arguments (at least one); further ones are ignored. For 15
+// digits each is read as parse_range_number does (a negative one is refused); for the other
+// classes as an unsigned 64-bit decimal number, refused when it is not one or when it lies beyond
+// the class's last range.
+RangeArguments settle_range_numbers(const std::vector<std::string>& positional, const DigitClass& bounds);
 
 // The console line for a missing or corrected num2; empty when it was given.
 std::string second_number_message(const RangeArguments& r);

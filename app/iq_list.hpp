@@ -1,16 +1,14 @@
-// The iq list: the even cofactors iq with their divisor sums, read once from "iqs_selk.txt",
-// and the reader that parses and checks that file.
+// The reader of the iq list file "iqs_selk.txt": it parses and checks the file into the arrays
+// of an iq list (search/iq_list.hpp).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-inline constexpr int32_t iq_capacity = 20000000;
+// Room for the largest class's list (17 digits: 20,334,621 entries); each class's own limit is
+// its DigitClass::list_capacity (20,000,000 up to 15 digits).
+inline constexpr int32_t iq_capacity = 33554432;
 inline constexpr const char* iq_list_file_name = "iqs_selk.txt";
-
-extern uint64_t iq_values[iq_capacity];  // ascending, even, 53-smooth
-extern uint64_t iq_sums[iq_capacity];    // sigma(iq_values[j])
-extern int32_t iq_count;
 
 // White space between the numbers, as the C locale's isspace has it: blank, \t, \n, \v, \f, \r.
 inline bool iq_list_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -44,13 +42,19 @@ struct IqListParse {
   int32_t count = 0;           // pairs kept so far
 
   IqListFault fault = IqListFault::none;
-  int64_t fault_line = 0;        // line (from 1) of the offending token; 0 when the fault has none
+  int64_t fault_line = 0;        // line (from 1) of the offending token, or of the iq of the
+                                 // offending pair (large_prime, wrong_sum); 0 when the fault has none
   std::string fault_text;        // the offending token as written (shortened, escaped), or the system's error text
   uint64_t fault_iq = 0;         // the iq before it (not_ascending) or the iq of the sum (wrong_sum)
   unsigned __int128 fault_sigma = 0;  // the true divisor sum (wrong_sum)
+  int64_t fault_odd_line = 0;    // the first line before the one where the fault was found that
+                                 // holds an odd count of numbers: from there on the pairs no
+                                 // longer line up with the lines; 0 when there is none
 
   // Scanning state.
   int64_t line = 1;             // line of the next character
+  bool line_odd = false;        // an odd count of numbers on that line so far
+  int64_t first_odd_line = 0;   // the first ended line holding an odd count of numbers, or 0
   bool have_iq = false;         // an iq has been read and waits for its sum
   uint64_t iq = 0;              // that iq
   int64_t iq_line = 0;          // its line

@@ -9,10 +9,9 @@
 #include "arith/fast_primality.hpp"
 #include "arith/montgomery.hpp"
 #include "arith/prime_chains.hpp"
+#include "arith/vector_kernels.hpp"
 
 namespace {
-
-bool vectors_on = cpu_has_avx2_fma();
 
 // The counts s of sixteen lanes as four vectors of doubles; returns the largest.
 VALDRIN_AVX2 int load_counts(const int* s, __m256d* sv) {
@@ -154,7 +153,7 @@ bool test_the_rest(const uint64_t* n, int count, bool* passes, bool* in_vector, 
   int at[prime_lanes_batch];
   int rest_count = 0;
   for (int i = 0; i < count; ++i) {
-    in_vector[i] = vectors_on && n[i] < prime_lanes_limit;
+    in_vector[i] = vector_kernels() && n[i] < prime_lanes_limit;
     if (!in_vector[i]) {
       at[rest_count] = i;
       rest[rest_count++] = n[i];
@@ -218,9 +217,4 @@ void strong_test_base2_lanes(const uint64_t* n, int count, bool* passes) {
   for (int i = 0; i < count; ++i) {
     if (in_vector[i]) passes[i] = vector_passes[i];
   }
-}
-
-bool prime_lanes_use_vectors(bool on) {
-  vectors_on = on && cpu_has_avx2_fma();
-  return vectors_on;
 }

@@ -20,8 +20,9 @@
 #include "arith/fast_sigma.hpp"
 #include "arith/primality.hpp"
 #include "arith/prime_lanes.hpp"
-#include "arith/prime_table.hpp"
+#include "arith/small_primes.hpp"
 #include "arith/rho_lanes.hpp"
+#include "arith/vector_kernels.hpp"
 #include "arith/small_prime_inverses.hpp"
 
 namespace {
@@ -75,9 +76,7 @@ const std::vector<uint64_t>& prime_16_digit_set() {
   return v;
 }
 
-void prepare() {
-  if (prime_count == 0) build_prime_table();
-}
+void prepare() {}
 
 // One number per iteration, cycling through the set.
 template <class F>
@@ -90,7 +89,7 @@ void run_over(benchmark::State& state, const std::vector<uint64_t>& set, F f) {
   }
 }
 
-uint64_t fast_sigma(uint64_t n) { return sigma_fast(n, nullptr); }
+uint64_t fast_sigma(uint64_t n) { return sigma_fast(n, {}); }
 
 void BM_sigma_even16_plain(benchmark::State& s) { run_over(s, even_16_digit_set(), sigma_trial); }
 void BM_sigma_even16_fast(benchmark::State& s) { run_over(s, even_16_digit_set(), fast_sigma); }
@@ -103,8 +102,8 @@ void BM_prime_prime16_fast(benchmark::State& s) { run_over(s, prime_16_digit_set
 
 // Trial division of the whole number by the first 200 primes, as sigma_trial does it: the rest.
 uint64_t divide_by_remainder(uint64_t n) {
-  for (int i = 0; i < 200; ++i) {
-    const uint64_t p = primes[i];
+  for (int i = 0; i < trial_prime_count; ++i) {
+    const uint64_t p = small_primes[i];
     while (n % p == 0) n /= p;
   }
   return n;
@@ -112,7 +111,7 @@ uint64_t divide_by_remainder(uint64_t n) {
 
 uint64_t divide_by_inverse(uint64_t n) {
   n >>= __builtin_ctzll(n);
-  for (int i = 1; i < small_prime_count; ++i) {
+  for (int i = 1; i < trial_prime_count; ++i) {
     const PrimeInverse& e = small_prime_inverses[i];
     uint64_t q;
     if (divides_by_inverse(e, n, &q)) [[unlikely]] {
@@ -137,8 +136,8 @@ const std::vector<uint64_t>& composite_rest_set() {
     while (out.size() < set_size / 4) {
       uint64_t n = 100000000000000ULL + rng() % ((1ULL << 50) - 100000000000000ULL);
       n >>= __builtin_ctzll(n);
-      for (int i = 1; i < 200; ++i) {
-        while (n % primes[i] == 0) n /= primes[i];
+      for (int i = 1; i < trial_prime_count; ++i) {
+        while (n % small_primes[i] == 0) n /= small_primes[i];
       }
       if (n >= 1229ULL * 1229 && !is_prime_fast(n)) out.push_back(n);
     }
@@ -172,7 +171,9 @@ bool kernel_available(benchmark::State& state, const RhoLanes& lanes, bool vecto
 void rest_split_lanes(benchmark::State& state, bool vectors) {
   const auto& set = composite_rest_set();
   const uint64_t budget = 1ULL << state.range(0);
-  RhoLanes lanes(vectors);
+  use_vector_kernels(vectors);
+  RhoLanes lanes;
+  use_vector_kernels(true);
   if (!kernel_available(state, lanes, vectors)) return;
   size_t zeros = 0;
   for (auto _ : state) {
@@ -206,7 +207,9 @@ void rest_split_lanes(benchmark::State& state, bool vectors) {
 // iteration (gcds and refills included).
 void lane_steps(benchmark::State& state, bool vectors) {
   const auto& set = composite_rest_set();
-  RhoLanes lanes(vectors);
+  use_vector_kernels(vectors);
+  RhoLanes lanes;
+  use_vector_kernels(true);
   if (!kernel_available(state, lanes, vectors)) return;
   size_t next = 0;
   for (auto _ : state) {
@@ -290,7 +293,7 @@ void BM_lucas_wide_lanes(benchmark::State& s) {
 // 50 to 60 bits, one prime at a time (vectors off) or by the vector mask (folded above 2^52).
 void trial_wide(benchmark::State& state, bool vectors) {
   static const std::vector<uint64_t> set = wide_numbers(set_size, 8, false);
-  fast_sigma_use_vectors(vectors);
+  use_vector_kernels(vectors);
   uint64_t d = 0, rest = 0;
   size_t i = 0;
   for (auto _ : state) {
@@ -298,7 +301,7 @@ void trial_wide(benchmark::State& state, bool vectors) {
     benchmark::DoNotOptimize(rest);
     if (++i == set.size()) i = 0;
   }
-  fast_sigma_use_vectors(true);
+  use_vector_kernels(true);
 }
 
 void BM_trial_wide_one_prime_at_a_time(benchmark::State& s) { trial_wide(s, false); }
@@ -315,8 +318,8 @@ const std::vector<uint64_t>& composite_wide_rest_set() {
       const int bits = 51 + static_cast<int>(rng() % 10);
       uint64_t n = (1ULL << (bits - 1)) | (rng() & ((1ULL << (bits - 1)) - 1));
       n >>= __builtin_ctzll(n);
-      for (int i = 1; i < 200; ++i) {
-        while (n % primes[i] == 0) n /= primes[i];
+      for (int i = 1; i < trial_prime_count; ++i) {
+        while (n % small_primes[i] == 0) n /= small_primes[i];
       }
       if (n >= rho_lanes_limit && !is_prime_fast(n)) out.push_back(n);
     }

@@ -4,8 +4,8 @@
 #include <string_view>
 #include "search/range_output.hpp"
 
-// Cycles reported in the run, over all ranges; updated by the run control as range blocks are written.
-extern int32_t cycles_found;
+// The first line of every cycle report.
+inline constexpr std::string_view new_cycle_line = "New cycle found!!";
 
 // Counts the cycle in out.cycles and writes "New cycle found!!" and the sequence from first up to,
 // not including, the first later term equal to stop, to the console and the cycles file.

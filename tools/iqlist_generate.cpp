@@ -143,16 +143,6 @@ bool has_deficient_gcd(uint64_t iq, uint64_t sigma) {
   return gcd_is_deficient(iq, sigma, all_odd_primes.data(), iq_prime_count - 1);
 }
 
-uint64_t iq_list_class_limit(int digits) {
-  uint64_t limit = 1;
-  for (int i = 0; i < digits; ++i) limit *= 10;
-  return limit;
-}
-
-std::string iq_list_class_file_name(int digits) {
-  return digits == iq_list_default_digits ? "iqs_selk.txt" : "iqs_selk_d" + std::to_string(digits) + ".txt";
-}
-
 uint64_t smallest_listed_iq(uint64_t limit) {
   // Every even number below 2 * 59 is 53-smooth, so the smallest listed iq of a class (8 or 12)
   // is found by testing them in turn; only a tiny limit needs the whole list.

@@ -2,7 +2,6 @@
 // and that survives the abundance bound and the gcd rule, with sigma(iq), ascending.
 #pragma once
 #include <cstdint>
-#include <string>
 #include <vector>
 
 // The default limit: the largest n of the default class (15 digits).
@@ -12,14 +11,6 @@ inline constexpr uint64_t iq_list_default_limit = 1000000000000000ULL;
 // it: sigma(iq) / iq < 7.35 for a 53-smooth iq (the product of p/(p-1) over the primes up to 53),
 // so sigma(iq) < 7.35 * 10^17 < 2^63, and the products of the bound stay below 10^35 < 2^128.
 inline constexpr uint64_t iq_list_max_limit = 100000000000000000ULL;
-
-// The digit classes: the list of class D is the list of limit 10^D, named "iqs_selk.txt" for
-// D = 15 and "iqs_selk_d<D>.txt" for the others.
-inline constexpr int iq_list_default_digits = 15;
-inline constexpr int iq_list_min_digits = 6;
-inline constexpr int iq_list_max_digits = 17;
-uint64_t iq_list_class_limit(int digits);
-std::string iq_list_class_file_name(int digits);
 
 // The smallest iq of the list of a limit (0 when the list is empty), from the rules alone.
 uint64_t smallest_listed_iq(uint64_t limit);

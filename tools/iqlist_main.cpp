@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "search/search_config.hpp"
 #include "tools/iqlist_generate.hpp"
 #include "tools/iqlist_output.hpp"
 
@@ -49,7 +50,7 @@ bool parse_number(const char* text, uint64_t low, uint64_t high, uint64_t& value
 int main(int argc, char** argv) {
   std::string output;
   uint64_t limit = 0;  // 0: 10^D
-  uint64_t digits = iq_list_default_digits;
+  uint64_t digits = default_class_digits;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -71,16 +72,17 @@ int main(int argc, char** argv) {
           return usage_error("invalid limit '" + std::string(value) +
                              "': give a decimal number from 1 to " + std::to_string(iq_list_max_limit));
         }
-      } else if (!parse_number(value, iq_list_min_digits, iq_list_max_digits, digits)) {
+      } else if (!parse_number(value, min_class_digits, max_class_digits, digits)) {
         return usage_error("invalid number of digits '" + std::string(value) + "': give a whole number from " +
-                           std::to_string(iq_list_min_digits) + " to " + std::to_string(iq_list_max_digits));
+                           std::to_string(min_class_digits) + " to " + std::to_string(max_class_digits));
       }
       continue;
     }
     return usage_error("unknown argument '" + arg + "'");
   }
-  if (output.empty()) output = iq_list_class_file_name(static_cast<int>(digits));
-  if (limit == 0) limit = iq_list_class_limit(static_cast<int>(digits));
+  const DigitClass bounds = digit_class(static_cast<int32_t>(digits));
+  if (output.empty()) output = class_iq_list_name(bounds.digits);
+  if (limit == 0) limit = bounds.n_ceiling;
 
   if (output == "-") {
     const std::vector<iq_pair> list = generate_iq_list(limit);

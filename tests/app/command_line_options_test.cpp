@@ -97,10 +97,23 @@ const RefusedCase refused_cases[] = {
     {{"--quiet=yes", "3"}, "valdrin: option --quiet takes no value"},
     {{"--help=", "3"}, "valdrin: option --help takes no value"},
     {{"--resume=1", "3"}, "valdrin: option --resume takes no value"},
+    {{"--digits", "5", "3"}, "valdrin: --digits needs a whole number from 6 to 17, not \"5\""},
+    {{"--digits", "18", "3"}, "valdrin: --digits needs a whole number from 6 to 17, not \"18\""},
+    {{"--digits", "x", "3"}, "valdrin: --digits needs a whole number from 6 to 17, not \"x\""},
+    {{"--digits=016", "3"}, "valdrin: --digits needs a whole number from 6 to 17, not \"016\""},
+    {{"3", "--digits"}, "valdrin: option --digits needs a value"},
     // The first fault counts.
     {{"--threads", "0", "--bogus"}, "valdrin: --threads needs a whole number from 1 to 1024, not \"0\""},
     {{"--bogus", "--help"}, "valdrin: unknown option \"--bogus\" (valdrin --help lists the options)"},
 };
+
+TEST(CommandLineOptions, DigitsNameTheClass) {
+  EXPECT_EQ(parse({"3", "4"}).digits, 15);
+  EXPECT_EQ(parse({"--digits", "9", "0", "83"}).digits, 9);
+  EXPECT_EQ(parse({"0", "--digits=17"}).digits, 17);
+  EXPECT_EQ(parse({"--digits", "6", "--digits", "06", "0"}).digits, 6);
+  EXPECT_EQ(parse({"--digits", "9", "0", "83"}).positional, (std::vector<std::string>{"0", "83"}));
+}
 
 TEST(CommandLineOptions, RefusedWithTheFirstFault) {
   for (const auto& c : refused_cases) EXPECT_EQ(parse(c.args).error, c.error) << joined(c.args);
@@ -112,7 +125,8 @@ TEST(CommandLineOptions, HelpIsTheUsageTextThenTheOptionsWithoutPlain) {
   for (int i = 0; i < usage_line_count; ++i) EXPECT_EQ(lines[i], usage_lines[i]);
   std::string rest;
   for (size_t i = usage_line_count; i < lines.size(); ++i) rest += lines[i] + "\n";
-  for (const char* option : {"--threads N", "--progress", "--quiet", "--resume", "--help", "--version"}) {
+  for (const char* option : {"--threads N", "--progress", "--quiet", "--resume", "--digits D", "--help", "--version",
+                             " 9: 83,", " 15: 124999999,", " 17: 12499999999"}) {
     EXPECT_NE(rest.find(option), std::string::npos) << option;
   }
   EXPECT_NE(rest.find("here 15"), std::string::npos) << rest;

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "app/command_line.hpp"
+#include "app/file_names.hpp"
 #include "app/range_loop.hpp"
 #include "app/run_control.hpp"
+#include "app/worklog_lines.hpp"
 #include "search/cycle_report.hpp"
 #include "search/range_output.hpp"
 
@@ -35,11 +37,28 @@ TEST(RangeNumber, ReadAsStrtolWithThe32BitClamp) {
 
 struct SettleCase {
   std::vector<std::string> args;
-  int32_t num1, num2;
+  int64_t num1, num2;
   SecondNumber second;
   std::string message;  // console line, or the error when the arguments are refused
   bool refused;
 };
+
+template <size_t N>
+void expect_settled(const SettleCase (&cases)[N], const DigitClass& bounds) {
+  for (const auto& c : cases) {
+    const RangeArguments r = settle_range_numbers(c.args, bounds);
+    const std::string shown = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+    if (c.refused) {
+      EXPECT_EQ(r.error, c.message) << shown;
+      continue;
+    }
+    EXPECT_EQ(r.error, "") << shown;
+    EXPECT_EQ(r.num1, c.num1) << shown;
+    EXPECT_EQ(r.num2, c.num2) << shown;
+    EXPECT_EQ(r.second, c.second) << shown;
+    EXPECT_EQ(second_number_message(r), c.message) << shown;
+  }
+}
 
 TEST(RangeNumber, SecondNumberSettledWithItsMessage) {
   const SettleCase cases[] = {
@@ -57,26 +76,67 @@ TEST(RangeNumber, SecondNumberSettledWithItsMessage) {
       {{"-5", "3"}, 0, 0, SecondNumber::given, "valdrin: the first range number \"-5\" is negative; range numbers are 0 or more", true},
       {{"5", "-3"}, 0, 0, SecondNumber::given, "valdrin: the second range number \"-3\" is negative; range numbers are 0 or more", true},
   };
-  for (const auto& c : cases) {
-    const RangeArguments r = settle_range_numbers(c.args);
-    const std::string shown = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
-    if (c.refused) {
-      EXPECT_EQ(r.error, c.message) << shown;
-      continue;
-    }
-    EXPECT_EQ(r.error, "") << shown;
-    EXPECT_EQ(r.num1, c.num1) << shown;
-    EXPECT_EQ(r.num2, c.num2) << shown;
-    EXPECT_EQ(r.second, c.second) << shown;
-    EXPECT_EQ(second_number_message(r), c.message) << shown;
-  }
+  expect_settled(cases, class_with_last_range(15));
 }
 
+// The other classes read unsigned 64-bit numbers up to their last range and refuse the rest.
+TEST(RangeNumber, OtherClassesUpToTheirLastRange) {
+  const std::string nine = " (the last range of the 9-digit class)";
+  const SettleCase nine_cases[] = {
+      {{"0", "83"}, 0, 83, SecondNumber::given, "", false},
+      {{"83"}, 83, 83, SecondNumber::missing, "I can not find the second parameter. The range 83 - 83 will be searched", false},
+      {{"12", "3"}, 12, 12, SecondNumber::corrected,
+       "The second number must be not smaller than the first one. The range  12 - 12 will be searched instead", false},
+      {{"0009", "10"}, 9, 10, SecondNumber::given, "", false},
+      {{"84"}, 0, 0, SecondNumber::given, "valdrin: the first range number \"84\" is beyond 0 to 83" + nine, true},
+      {{"0", "84"}, 0, 0, SecondNumber::given, "valdrin: the second range number \"84\" is beyond 0 to 83" + nine, true},
+      {{"-1"}, 0, 0, SecondNumber::given, "valdrin: the first range number \"-1\" is not a whole number from 0 to 83" + nine, true},
+      {{"1", "x"}, 0, 0, SecondNumber::given, "valdrin: the second range number \"x\" is not a whole number from 0 to 83" + nine, true},
+      {{"+4"}, 0, 0, SecondNumber::given, "valdrin: the first range number \"+4\" is not a whole number from 0 to 83" + nine, true},
+      {{"5x"}, 0, 0, SecondNumber::given, "valdrin: the first range number \"5x\" is not a whole number from 0 to 83" + nine, true},
+      {{""}, 0, 0, SecondNumber::given, "valdrin: the first range number \"\" is not a whole number from 0 to 83" + nine, true},
+  };
+  expect_settled(nine_cases, class_with_last_range(9));
+  const std::string seventeen = " (the last range of the 17-digit class)";
+  const SettleCase seventeen_cases[] = {
+      {{"12499999999"}, 12499999999, 12499999999, SecondNumber::missing,
+       "I can not find the second parameter. The range 12499999999 - 12499999999 will be searched", false},
+      {{"4294967296", "4294967297"}, 4294967296, 4294967297, SecondNumber::given, "", false},
+      {{"12500000000"}, 0, 0, SecondNumber::given,
+       "valdrin: the first range number \"12500000000\" is beyond 0 to 12499999999" + seventeen, true},
+      {{"99999999999999999999999"}, 0, 0, SecondNumber::given,
+       "valdrin: the first range number \"99999999999999999999999\" is beyond 0 to 12499999999" + seventeen, true},
+  };
+  expect_settled(seventeen_cases, class_with_last_range(17));
+}
+
+// The last range of each class: that of the largest odd q <= 10^D div iq_min.
+TEST(RangeNumber, LastRangesOfTheClasses) {
+  EXPECT_EQ(class_with_last_range(6).last_range, 0U);    // 10^6 div 12 = 83,333
+  EXPECT_EQ(class_with_last_range(9).last_range, 83U);   // iq_min = 12
+  EXPECT_EQ(class_with_last_range(10).last_range, 1249U);  // iq_min = 8: q <= 1,249,999,999
+  EXPECT_EQ(class_with_last_range(15).last_range, 124999999U);
+  EXPECT_EQ(class_with_last_range(17).last_range, 12499999999U);
+  EXPECT_EQ(class_last_range(1000, 8), 0U);
+  EXPECT_EQ(class_last_range(16000000, 8), 1U);  // q = 2,000,000 is even: 1,999,999 in range 1
+}
+
+
 TEST(OutputFiles, NamesFromTheSettledNumbers) {
-  EXPECT_EQ(cycles_file_name(4, 9), "output_korvat_4-9.txt");
-  EXPECT_EQ(worklog_file_name(4, 9), "workdone_korvat_4-9.txt");
-  EXPECT_EQ(cycles_file_name(0, 0), "output_korvat_0-0.txt");
-  EXPECT_EQ(worklog_file_name(2147483647, 2147483647), "workdone_korvat_2147483647-2147483647.txt");
+  EXPECT_EQ(cycles_file_name(15, 4, 9), "output_korvat_4-9.txt");
+  EXPECT_EQ(worklog_file_name(15, 4, 9), "workdone_korvat_4-9.txt");
+  EXPECT_EQ(cycles_file_name(15, 0, 0), "output_korvat_0-0.txt");
+  EXPECT_EQ(worklog_file_name(15, 2147483647, 2147483647), "workdone_korvat_2147483647-2147483647.txt");
+  // Another class carries its tag, so results of two classes never mix.
+  EXPECT_EQ(cycles_file_name(16, 4, 9), "output_korvat_d16_4-9.txt");
+  EXPECT_EQ(worklog_file_name(6, 0, 0), "workdone_korvat_d6_0-0.txt");
+  EXPECT_EQ(cycles_file_name(17, 12499999999, 12499999999), "output_korvat_d17_12499999999-12499999999.txt");
+  EXPECT_EQ(class_iq_list_name(15), "iqs_selk.txt");
+  EXPECT_EQ(class_iq_list_name(16), "iqs_selk_d16.txt");
+  EXPECT_EQ(checkpoint_file_name(15, 3, 17), "checkpoint_korvat_3-17.txt");
+  EXPECT_EQ(checkpoint_file_name(9, 3, 17), "checkpoint_korvat_d9_3-17.txt");
+  EXPECT_EQ(lock_file_name(15, 0, 12), "lock_korvat_0-12.txt");
+  EXPECT_EQ(lock_file_name(16, 0, 12), "lock_korvat_d16_0-12.txt");
 }
 
 std::tm local_time(int year, int month, int day, int hour, int minute, int second) {
@@ -139,12 +199,12 @@ struct CapturedStream {
 
 TEST(RangeLoop, BlockWrittenInOrderAndItsCyclesCounted) {
   CapturedStream console, cycles, worklog;
-  std::FILE* saved[3] = {console_stream, cycles_stream, worklog_stream};
-  console_stream = console.f;
-  cycles_stream = cycles.f;
-  worklog_stream = worklog.f;
+  OutputStreams streams;
+  streams.console = console.f;
+  streams.cycles = cycles.f;
+  streams.worklog = worklog.f;
 
-  cycles_found = 1;
+  streams.cycles_found = 1;
   RangeOutput block;
   emit_line(block, Stream::console, "a");
   emit_line(block, Stream::worklog, "a");
@@ -153,17 +213,14 @@ TEST(RangeLoop, BlockWrittenInOrderAndItsCyclesCounted) {
   emit_line(block, Stream::worklog, "Range took 0 sec.");
   block.cycles = 2;
   EXPECT_EQ(console.text(), "");  // collected, not written yet
-  write_range_block(block);
+  write_range_block(streams, block);
   EXPECT_EQ(console.text(), "a\nNew cycle found!!\n");
   EXPECT_EQ(cycles.text(), "New cycle found!!\n");
   EXPECT_EQ(worklog.text(), "a\nRange took 0 sec.\n");
-  EXPECT_EQ(cycles_found, 3);
+  EXPECT_EQ(streams.cycles_found, 3);
   EXPECT_EQ(block.cycles, 0);
   EXPECT_TRUE(block.lines.empty());
 
-  console_stream = saved[0];
-  cycles_stream = saved[1];
-  worklog_stream = saved[2];
 }
 
 }  // namespace

@@ -124,11 +124,24 @@ uint64_t isqrt(uint64_t x) {
 }  // namespace
 
 BruteClass brute_class(int digits) {
-  if (digits < brute_min_digits || digits > brute_max_digits) throw std::invalid_argument("no such brute-force class");
+  if (digits < brute_min_digits || digits > 17) throw std::invalid_argument("no such class");
   return {digits, power_of_ten(digits - 1), power_of_ten(digits), power_of_ten(digits - 5), 1024};
 }
 
+ClassResults examine_numbers(const BruteClass& c, const std::vector<uint64_t>& ns) {
+  // t < 5.71 * 10^D for D <= 17 (doc/coverage.md), so every value stays below 6 * 10^D.
+  const Enumeration e{c, OwnSigma(6 * c.n_ceiling), {}, 0};
+  Worker w;
+  for (const uint64_t n : ns) {
+    const uint64_t sigma_n = e.sums.sigma(n);
+    if (sigma_n - n >= n) e.examine(n, sigma_n - n, w);
+  }
+  w.found.sort();
+  return w.found;
+}
+
 ClassResults enumerate_class(const BruteClass& c, int threads, BruteCounts* counts) {
+  if (c.digits > brute_max_digits) throw std::invalid_argument("the sieve enumerates classes up to 11 digits");
   // sigma(n) < 6n for n <= 10^11 (sigma(n)/n < e^gamma ln ln n + 0.6483 / ln ln n), so t and
   // every followed term (all below t) are below 5 * 10^D.
   Enumeration e{c, OwnSigma(5 * c.n_ceiling), {}, (c.n_ceiling - c.n_floor) / 2};

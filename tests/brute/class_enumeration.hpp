@@ -4,6 +4,7 @@
 // 53-smooth parts, ranges or windows.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "class_results.hpp"
 
@@ -20,6 +21,7 @@ struct BruteClass {
 inline constexpr int brute_min_digits = 6;
 inline constexpr int brute_max_digits = 11;
 
+// The bounds of class D, 6 <= D <= 17.
 BruteClass brute_class(int digits);
 
 // Counts of the work done, for the hand runs.
@@ -30,4 +32,9 @@ struct BruteCounts {
 };
 
 // Every cycle report and too-long line of the class, sorted; threads >= 1 share the segments.
+// D <= brute_max_digits.
 ClassResults enumerate_class(const BruteClass& c, int threads, BruteCounts* counts = nullptr);
+
+// The cycle reports and too-long lines of the given even n of the class (any D up to 17), each
+// n's divisor sum by trial division: for spot checks of the largest classes.
+ClassResults examine_numbers(const BruteClass& c, const std::vector<uint64_t>& ns);

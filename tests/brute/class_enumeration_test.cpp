@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 
+#include "class_checks.hpp"
 #include "class_enumeration.hpp"
-#include "support/pari_oracle.hpp"
 
 namespace {
 
@@ -55,39 +54,6 @@ std::vector<std::vector<uint64_t>> class_by_definition(const BruteClass& c, uint
   return out;
 }
 
-// Every reported cycle: its n in the class, its second member the maximum, each member's s the
-// next member by PARI's sigma, and the last member's s the first.
-void expect_true_cycles(const BruteClass& c, const ClassResults& r) {
-  std::vector<uint64_t> members;
-  for (const auto& cycle : r.cycles) {
-    ASSERT_GE(cycle.size(), 2U);
-    EXPECT_EQ(cycle[0] % 2, 0U);
-    EXPECT_GT(cycle[0], c.n_floor);
-    EXPECT_LE(cycle[0], c.n_ceiling);
-    EXPECT_EQ(*std::max_element(cycle.begin(), cycle.end()), cycle[1]);
-    EXPECT_GT(*std::min_element(cycle.begin(), cycle.end()), c.term_floor);
-    members.insert(members.end(), cycle.begin(), cycle.end());
-  }
-  const std::vector<u128> sigma = pari_sigma(members);
-  ASSERT_EQ(sigma.size(), members.size());
-  size_t k = 0;
-  for (const auto& cycle : r.cycles) {
-    for (size_t i = 0; i < cycle.size(); ++i, ++k) {
-      EXPECT_EQ(sigma[k] - cycle[i], cycle[(i + 1) % cycle.size()]) << "member " << cycle[i];
-    }
-  }
-}
-
-int brute_threads() {
-  const char* env = std::getenv("VALDRIN_BRUTE_THREADS");
-  return env != nullptr && std::atoi(env) > 0 ? std::atoi(env) : 2;
-}
-
-size_t count_of_size(const ClassResults& r, size_t members) {
-  return static_cast<size_t>(std::count_if(r.cycles.begin(), r.cycles.end(),
-                                           [&](const auto& c) { return c.size() == members; }));
-}
-
 }  // namespace
 
 TEST(BruteClass, BoundsOfTheClasses) {
@@ -99,7 +65,8 @@ TEST(BruteClass, BoundsOfTheClasses) {
   EXPECT_EQ(c10.term_floor, 100000U);
   EXPECT_EQ(c10.step_limit, 1024);
   EXPECT_THROW(brute_class(5), std::invalid_argument);
-  EXPECT_THROW(brute_class(12), std::invalid_argument);
+  EXPECT_THROW(brute_class(18), std::invalid_argument);
+  EXPECT_THROW(enumerate_class(brute_class(12), 1), std::invalid_argument);
 }
 
 // Class 6: the 24 amicable pairs with an even 6-digit smaller member and Poulet's 28-member
@@ -123,21 +90,14 @@ TEST(BruteClass, ClassSixAgainstTheCyclesOfTheTable) {
   EXPECT_EQ(enumerate_class(c, 5), r);
 }
 
-// Classes 7 and up: every reported member by PARI. Class 8 takes about 20 s on 2 threads in a
-// release build (slow under the sanitizers); classes 9 and 10 are run by hand (label
-// exhaustive; VALDRIN_BRUTE_THREADS sets the threads).
-class BruteClassMembers : public testing::TestWithParam<int> {};
-
-TEST_P(BruteClassMembers, ByPari) {
-  const BruteClass c = brute_class(GetParam());
-  const ClassResults r = enumerate_class(c, brute_threads());
+// Class 7: every reported member by PARI (classes 8 to 10 are checked so in class_search_test,
+// beside valdrin's search of them).
+TEST(BruteClass, ClassSevenMembersByPari) {
+  const BruteClass c = brute_class(7);
+  const ClassResults r = enumerate_class(c, 2);
   EXPECT_GT(count_of_size(r, 2), 24U);
   expect_true_cycles(c, r);
 }
-
-INSTANTIATE_TEST_SUITE_P(Seven, BruteClassMembers, testing::Values(7));
-INSTANTIATE_TEST_SUITE_P(SlowEight, BruteClassMembers, testing::Values(8));
-INSTANTIATE_TEST_SUITE_P(ExhaustiveNineTen, BruteClassMembers, testing::Values(9, 10));
 
 TEST(ClassResults, TextRoundTripAndFaults) {
   ClassResults r;
