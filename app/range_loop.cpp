@@ -16,40 +16,13 @@
 #include "app/run_files.hpp"
 #include "app/signals.hpp"
 #include "app/status_line.hpp"
+#include "app/worklog_lines.hpp"
 #include "search/cycle_report.hpp"
 #include "search/scan.hpp"
 #include "search/tick_counter.hpp"
 
-namespace {
-
-// The value's signed decimal text, with a "0" in front when that text is one character long.
-std::string two_digits(int v) {
-  std::string s = std::to_string(v);
-  return s.size() == 1 ? "0" + s : s;
-}
-
-}  // namespace
-
-std::string timestamp_prefix(const std::tm& t) {
-  return two_digits(t.tm_mday) + "/" + two_digits(t.tm_mon + 1) + "/" + std::to_string(t.tm_year + 1900) + ", " +
-         two_digits(t.tm_hour) + "." + two_digits(t.tm_min) + "." + two_digits(t.tm_sec) + ": ";
-}
-
-std::string current_timestamp_prefix() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return timestamp_prefix(local);
-}
-
-std::string range_took_line(uint32_t t0, uint32_t t1) {
-  char seconds[64];
-  std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(ticks_between(t0, t1)) / 1000.0);
-  return std::string("Range took ") + seconds + " sec.";
-}
-
 void compute_range(const SearchConfig& config, Window& w, uint64_t a, RangeOutput& out) {
-  const std::string doing = current_timestamp_prefix() + "Doing range " + std::to_string(a) + "*10e6...";
+  const std::string doing = doing_range_line(current_timestamp_prefix(), a);
   emit_line(out, Stream::console, doing);
   emit_line(out, Stream::worklog, doing);
   const uint32_t t0 = tick_ms();
