@@ -77,6 +77,7 @@ void fill_up(HandOut& h, int32_t r, RangeWorkers& local) {
 
 // The status line of process 0, drawn about once a second.
 struct StatusShown {
+  OutputStreams* streams;
   bool shown;
   uint64_t total;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -87,7 +88,7 @@ void show_status(StatusShown& s, uint64_t finished) {
   const auto now = std::chrono::steady_clock::now();
   if (!s.shown || now < s.next_update) return;
   const double seconds = std::chrono::duration<double>(now - s.start).count();
-  update_status_line(status_line_text({.done = finished, .total = s.total, .cycles = cycles_found, .seconds = seconds}));
+  update_status_line(status_line_text({.done = finished, .total = s.total, .cycles = s.streams->cycles_found, .seconds = seconds}));
   s.next_update = now + std::chrono::seconds(1);
 }
 
@@ -95,7 +96,7 @@ void show_status(StatusShown& s, uint64_t finished) {
 // are left to the launcher, which ends the job when this process ends.
 [[noreturn]] void end_cluster_run(const StatusShown& s, bool stopped) {
   if (s.shown) update_status_line("");
-  end_run_at_checkpoint(stopped);
+  end_run_at_checkpoint(*s.streams, stopped);
 }
 
 }  // namespace
@@ -155,8 +156,9 @@ void cluster_root_ranges(uint64_t first, uint64_t last, const RunSettings& setti
   HandOut h{first, last, first <= last, std::vector<int32_t>(static_cast<size_t>(job_size), 0)};
   for (int32_t r = 0; r < job_size; ++r) fill_up(h, r, local);
 
-  StatusShown status{settings.status_line, span};
-  if (status.shown) start_status_line();
+  OutputStreams& streams = *settings.streams;
+  StatusShown status{&streams, settings.status_line, span};
+  if (status.shown) start_status_line(streams);
   std::map<uint64_t, RangeOutput> pending;  // blocks received ahead of the next one to write
   uint64_t next_to_write = first;
   uint64_t written = 0;
@@ -178,18 +180,18 @@ void cluster_root_ranges(uint64_t first, uint64_t last, const RunSettings& setti
     }
     const uint64_t written_before = written;
     while (written < span && !pending.empty() && pending.begin()->first == next_to_write && !stop_requested()) {
-      write_range_block(pending.begin()->second);
+      write_range_block(streams, pending.begin()->second);
       pending.erase(pending.begin());
       ++written;
       ++next_to_write;
     }
-    if (written > written_before && !record_range_done(next_to_write - 1, current_file_ends())) {
+    if (written > written_before && !record_range_done(streams, next_to_write - 1, current_file_ends(streams))) {
       end_cluster_run(status, false);
     }
     if (stop_requested()) end_cluster_run(status, true);
     show_status(status, written + pending.size());
   }
-  if (status.shown) stop_status_line();
+  if (status.shown) stop_status_line(streams);
   for (int32_t r = 1; r < job_size; ++r) MPI_Send(nullptr, 0, MPI_BYTE, r, tag_end, MPI_COMM_WORLD);
   stop_range_workers(local);
 }

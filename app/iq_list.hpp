@@ -1,5 +1,5 @@
-// The iq list: the even cofactors iq with their divisor sums, read once from "iqs_selk.txt",
-// and the reader that parses and checks that file.
+// The reader of the iq list file "iqs_selk.txt": it parses and checks the file into the arrays
+// of an iq list (search/iq_list.hpp).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -9,10 +9,6 @@
 // its DigitClass::list_capacity (20,000,000 up to 15 digits).
 inline constexpr int32_t iq_capacity = 33554432;
 inline constexpr const char* iq_list_file_name = "iqs_selk.txt";
-
-extern uint64_t iq_values[iq_capacity];  // ascending, even, 53-smooth
-extern uint64_t iq_sums[iq_capacity];    // sigma(iq_values[j])
-extern int32_t iq_count;
 
 // White space between the numbers, as the C locale's isspace has it: blank, \t, \n, \v, \f, \r.
 inline bool iq_list_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }

@@ -4,7 +4,8 @@
 
 int main(int argc, char** argv) {
   if (argc <= 1) {
-    for (const char* line : usage_lines) console_line(line);
+    OutputStreams streams;
+    for (const char* line : usage_lines) console_line(streams, line);
     return 0;
   }
   return run_search(argc, argv);

@@ -50,7 +50,8 @@ void give_up(OpenedFile& f, const std::string& name) {
 
 // Cuts both files to their lengths, puts the positions at the ends and points the streams at
 // them; on failure the message goes to standard error.
-bool truncate_and_attach(const int fds[2], const std::string names[2], const uint64_t lengths[2], const char* what) {
+bool truncate_and_attach(OutputStreams& out, const int fds[2], const std::string names[2], const uint64_t lengths[2],
+                         const char* what) {
   std::FILE* streams[2] = {nullptr, nullptr};
   for (int i = 0; i < 2; ++i) {
     const auto length = static_cast<off_t>(lengths[i]);
@@ -61,8 +62,8 @@ bool truncate_and_attach(const int fds[2], const std::string names[2], const uin
       return false;
     }
   }
-  cycles_stream = streams[0];
-  worklog_stream = streams[1];
+  out.cycles = streams[0];
+  out.worklog = streams[1];
   return true;
 }
 
@@ -75,7 +76,8 @@ std::string worklog_file_name(int32_t digits, int64_t num1, int64_t num2) {
   return output_name("workdone_korvat_", digits, num1, num2);
 }
 
-bool open_output_files(int32_t digits, int64_t num1, int64_t num2, const std::function<bool()>& before_emptying) {
+bool open_output_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2,
+                       const std::function<bool()>& before_emptying) {
   const std::string names[2] = {cycles_file_name(digits, num1, num2), worklog_file_name(digits, num1, num2)};
   OpenedFile files[2];
   for (int i = 0; i < 2; ++i) {
@@ -93,11 +95,11 @@ bool open_output_files(int32_t digits, int64_t num1, int64_t num2, const std::fu
   }
   const int fds[2] = {files[0].fd, files[1].fd};
   const uint64_t empty[2] = {0, 0};
-  return truncate_and_attach(fds, names, empty, "create");
+  return truncate_and_attach(streams, fds, names, empty, "create");
 }
 
-bool reopen_output_files(int32_t digits, int64_t num1, int64_t num2, uint64_t cycles_bytes, uint64_t worklog_bytes,
-                         const std::string& checkpoint_name) {
+bool reopen_output_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2, uint64_t cycles_bytes,
+                         uint64_t worklog_bytes, const std::string& checkpoint_name) {
   const std::string names[2] = {cycles_file_name(digits, num1, num2), worklog_file_name(digits, num1, num2)};
   const uint64_t lengths[2] = {cycles_bytes, worklog_bytes};
   int fds[2] = {-1, -1};
@@ -121,5 +123,5 @@ bool reopen_output_files(int32_t digits, int64_t num1, int64_t num2, uint64_t cy
                     " that the checkpoint " + checkpoint_name + " records");
     }
   }
-  return truncate_and_attach(fds, names, lengths, "cut back");
+  return truncate_and_attach(streams, fds, names, lengths, "cut back");
 }

@@ -57,13 +57,13 @@ void compute_range(const SearchConfig& config, Window& w, uint64_t a, RangeOutpu
   scan_window(w, config, out);
   const uint32_t t1 = tick_ms();
   emit_line(out, Stream::worklog, range_took_line(t0, t1));
-  const RangeDigest digest{.range = a, .digits = config.bounds.digits, .iq_list = config.iq_list, .counts = out.digest};
+  const RangeDigest digest{.range = a, .digits = config.bounds.digits, .iq_list = config.list_identity, .counts = out.digest};
   emit_line(out, Stream::digest, digest_line(digest));
 }
 
-void write_range_block(RangeOutput& out) {
-  write_block(out);
-  cycles_found += out.cycles;
+void write_range_block(OutputStreams& streams, RangeOutput& out) {
+  write_block(streams, out);
+  streams.cycles_found += out.cycles;
   out.cycles = 0;
 }
 
@@ -123,11 +123,11 @@ void run_worker(RangeQueue& queue, FinishedBlocks& f, bool write_through, const 
   uint64_t a = 0;
   while (!(f.watch_stop && stop_requested()) && take_range(queue, a)) {
     FinishedBlock block;
-    block.out.write_through = write_through;
+    block.out.write_through = write_through ? settings.streams : nullptr;
     settings.compute(settings.search, *window, a, block.out);
     if (write_through) {
       block.ends_known = true;
-      block.ends = current_file_ends();
+      block.ends = current_file_ends(*settings.streams);
     }
     finish_range(f, a, std::move(block));
   }
@@ -138,6 +138,7 @@ using Clock = std::chrono::steady_clock;
 // The writer's side of the status line: drawn once a second from the finished count and the
 // cycles written so far.
 struct StatusClock {
+  OutputStreams* streams = nullptr;  // the run's output, written by this thread
   bool shown = false;
   uint64_t total = 0;
   Clock::time_point start = Clock::now();
@@ -148,7 +149,7 @@ void update_status(StatusClock& s, uint64_t finished) {
   const Clock::time_point now = Clock::now();
   if (!s.shown || now < s.next_update) return;
   const double seconds = std::chrono::duration<double>(now - s.start).count();
-  update_status_line(status_line_text({.done = finished, .total = s.total, .cycles = cycles_found, .seconds = seconds}));
+  update_status_line(status_line_text({.done = finished, .total = s.total, .cycles = s.streams->cycles_found, .seconds = seconds}));
   s.next_update = now + std::chrono::seconds(1);
 }
 
@@ -177,7 +178,7 @@ std::vector<FinishedBlock> take_ready_blocks(FinishedBlocks& f, uint64_t a, uint
 // Ends a run that cannot go on, at its last checkpoint, with the status line taken off first.
 [[noreturn]] void end_run(const StatusClock& status, bool stopped) {
   if (status.shown) update_status_line("");
-  end_run_at_checkpoint(stopped);
+  end_run_at_checkpoint(*status.streams, stopped);
 }
 
 // The writer: the blocks of first ... last in ascending order, each as soon as it and all before
@@ -194,7 +195,7 @@ void write_blocks_in_order(uint64_t first, uint64_t last, FinishedBlocks& f, Sta
     bool ends_known = false;
     size_t count = 0;
     for (FinishedBlock& block : ready) {
-      write_range_block(block.out);
+      write_range_block(*status.streams, block.out);
       ends = block.ends;
       ends_known = block.ends_known;
       ++count;
@@ -202,7 +203,7 @@ void write_blocks_in_order(uint64_t first, uint64_t last, FinishedBlocks& f, Sta
     }
     written += count;
     next += count;
-    if (record_checkpoints && count > 0 && !record_range_done(next - 1, ends_known ? ends : current_file_ends())) {
+    if (record_checkpoints && count > 0 && !record_range_done(*status.streams, next - 1, ends_known ? ends : current_file_ends(*status.streams))) {
       end_run(status, false);
     }
     if (record_checkpoints && stop_requested()) end_run(status, true);
@@ -224,10 +225,11 @@ void search_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
     });
   }
   StatusClock status;
+  status.streams = settings.streams;
   status.shown = settings.status_line;
   status.total = queue.count;
   const int32_t workers = worker_count(settings.threads, queue.count);
-  if (status.shown) start_status_line();
+  if (status.shown) start_status_line(*settings.streams);
   std::vector<std::thread> threads;
   for (int32_t i = 0; i < workers; ++i) {
     threads.emplace_back(run_worker, std::ref(queue), std::ref(finished), workers == 1, std::cref(settings));
@@ -236,21 +238,21 @@ void search_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
   write_blocks_in_order(first, last, finished, status, settings.record_checkpoints);
   for (std::thread& t : threads) t.join();
   if (finished.watch_stop) set_stop_notifier({});
-  if (status.shown) stop_status_line();
+  if (status.shown) stop_status_line(*settings.streams);
 }
 
 }  // namespace
 
 void run_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
-  cycles_found = settings.cycles_before;
+  settings.streams->cycles_found = settings.cycles_before;
   if (first <= last) search_ranges(first, last, settings);
-  write_closing_lines();
+  write_closing_lines(*settings.streams);
 }
 
-void write_closing_lines() {
+void write_closing_lines(OutputStreams& streams) {
   RangeOutput out;
-  out.write_through = true;
-  const std::string found = "found " + std::to_string(cycles_found) + " cycles.";
+  out.write_through = &streams;
+  const std::string found = "found " + std::to_string(streams.cycles_found) + " cycles.";
   for (Stream s : {Stream::console, Stream::worklog}) {
     emit_line(out, s, "all range is done");
     emit_line(out, s, found);

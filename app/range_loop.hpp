@@ -27,9 +27,9 @@ std::string range_took_line(uint32_t t0, uint32_t t1);
 // took" line on the work log. Lines written through or collected, as out says.
 void compute_range(const SearchConfig& config, Window& w, uint64_t a, RangeOutput& out);
 
-// Writes a computed range: its collected lines (none when they were written through) and its
-// cycles, added to cycles_found.
-void write_range_block(RangeOutput& out);
+// Writes a computed range to streams: its collected lines (none when they were written through)
+// and its cycles, added to streams.cycles_found.
+void write_range_block(OutputStreams& streams, RangeOutput& out);
 
 // What a worker does with range a: compute_range, or a stand-in in tests.
 using compute_range_fn = void (*)(const SearchConfig& config, Window& w, uint64_t a, RangeOutput& out);
@@ -39,6 +39,7 @@ struct RunSettings {
   bool status_line = false;                  // the status line on standard error
   compute_range_fn compute = compute_range;
   SearchConfig search;                       // what compute is given for every range
+  OutputStreams* streams = nullptr;          // the run's output (run_ranges needs it)
   bool record_checkpoints = false;           // the run's files and checkpoint are open (run_files.hpp):
                                              // record each batch of written blocks, obey a stop request
   int32_t cycles_before = 0;                 // cycles of the ranges before first (a resumed run)
@@ -47,14 +48,15 @@ struct RunSettings {
 // The number of workers for threads asked for and ranges to search: at least 1, at most ranges.
 int32_t worker_count(int32_t threads, uint64_t ranges);
 
-// Searches the ranges first to last (none when first > last), then writes the closing lines.
-// cycles_found starts at settings.cycles_before. With one worker every line is written as it is
-// made; with more, each range's lines are collected and written as one block, in ascending range
+// Searches the ranges first to last (none when first > last), then writes the closing lines to
+// settings.streams, whose cycles_found starts at settings.cycles_before. With one worker every
+// line is written as it is made; with more, each range's lines are collected and written as one block, in ascending range
 // order, so the output is the same apart from its timing and date texts. With
 // record_checkpoints, the checkpoint is replaced after each batch of written blocks, and a stop
 // request or a failed write ends the process there (end_run_at_checkpoint): run_ranges returns
 // only when every range is written.
 void run_ranges(uint64_t first, uint64_t last, const RunSettings& settings = {});
 
-// "all range is done" and "found <cycles_found> cycles." to the console and then to the work log.
-void write_closing_lines();
+// "all range is done" and "found <cycles_found> cycles." to the console and then to the work log
+// of streams.
+void write_closing_lines(OutputStreams& streams);

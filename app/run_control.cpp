@@ -19,6 +19,7 @@
 #include "arith/prime_table.hpp"
 #include "arith/sieving_primes.hpp"
 #include "rough/rough_table.hpp"
+#include "search/iq_list.hpp"
 #include "search/cycle_report.hpp"
 #include "search/range_output.hpp"
 
@@ -30,8 +31,6 @@
 int32_t final_console_input = 0;
 
 namespace {
-
-RangeOutput direct_output = {.write_through = true, .lines = {}, .cycles = 0, .digest = {}};
 
 // A range number as the range loop counts it: widened to 64 bits with its sign (never negative here).
 uint64_t widened(int64_t v) { return static_cast<uint64_t>(v); }
@@ -55,7 +54,7 @@ RunSettings run_settings(const CommandLine& c) {
 
 }  // namespace
 
-void console_line(std::string_view text) { emit_line(direct_output, Stream::console, text); }
+void console_line(OutputStreams& streams, std::string_view text) { streams.put_line(Stream::console, text); }
 
 void error_line(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
@@ -63,17 +62,16 @@ void error_line(std::string_view text) {
   std::fflush(stderr);
 }
 
-static_assert(iq_capacity >= max_list_capacity, "the iq arrays must hold the largest class's list");
-
-bool load_iq_list(const DigitClass& bounds, int32_t threads) {
+bool load_iq_list(OutputStreams& streams, IqList& list, const DigitClass& bounds, int32_t threads) {
+  if (list.capacity < bounds.list_capacity) list = make_iq_list(bounds.list_capacity);
   IqListParse p;
-  p.values = iq_values;
-  p.sums = iq_sums;
+  p.values = list.iq_values.get();
+  p.sums = list.iq_sums.get();
   p.capacity = bounds.list_capacity;
   const std::string name = class_iq_list_name(bounds.digits);
   iq_list_read_file_parallel(p, name.c_str(), threads);
   if (p.fault != IqListFault::none) {
-    iq_count = 0;
+    list.iq_count = 0;
     std::string message = iq_list_fault_message(p, name.c_str());
     if (p.fault == IqListFault::cannot_open && bounds.digits != default_class_digits) {
       message += "; valdrin-iqlist --digits " + std::to_string(bounds.digits) + " writes it";
@@ -81,8 +79,8 @@ bool load_iq_list(const DigitClass& bounds, int32_t threads) {
     error_line(message);
     return false;
   }
-  iq_count = p.count;
-  console_line("Values of iqs are opened. There are " + std::to_string(iq_count) + " of them in total");
+  list.iq_count = p.count;
+  console_line(streams, "Values of iqs are opened. There are " + std::to_string(list.iq_count) + " of them in total");
   return true;
 }
 
@@ -101,52 +99,58 @@ int refuse(const JobRole& job, const std::string& message) {
 }
 
 // Opens the run's files for a new or a resumed run; c gets the checkpoint a resume continues.
-bool open_run_files(const CommandLine& c, const RangeArguments& r, const IqListIdentity& list, Checkpoint& cp) {
-  if (c.resume) return resume_run_files(c.digits, r.num1, r.num2, list, cp);
+bool open_run_files(OutputStreams& streams, const CommandLine& c, const RangeArguments& r, const IqListIdentity& list,
+                    Checkpoint& cp) {
+  if (c.resume) return resume_run_files(streams, c.digits, r.num1, r.num2, list, cp);
   cp = Checkpoint{};
-  return start_run_files(c.digits, r.num1, r.num2, list);
+  return start_run_files(streams, c.digits, r.num1, r.num2, list);
 }
 
 // Everything after the command line is read: the start-up sequence, the ranges, the closing
-// lines and the final console read.
-int search(const CommandLine& c, const JobRole& job) {
+// lines and the final console read, with the run's output in streams.
+int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
   if (!c.error.empty()) return refuse(job, c.error);
   if (c.help || c.version) {
     if (job.writer && c.help) {
-      for (const std::string& line : help_lines(hardware_threads())) console_line(line);
+      for (const std::string& line : help_lines(hardware_threads())) console_line(streams, line);
     }
-    if (job.writer && c.version) console_line(version_line());
+    if (job.writer && c.version) console_line(streams, version_line());
     return 0;
   }
   if (c.positional.empty()) return refuse(job, "valdrin: no range numbers given (valdrin --help shows the usage)");
   const DigitClass bounds = class_with_last_range(c.digits);
   const RangeArguments r = settle_range_numbers(c.positional, bounds);
   if (!r.error.empty()) return refuse(job, r.error);
-  build_prime_table();
+  // The read-only tables of the search, built once here and handed down by const reference.
+  const std::unique_ptr<PrimeTable> prime_table = make_prime_table();
   // The 128-by-64 remainder under mulmod is ordinary compiled code, so no memory needs to be
   // made executable at this point.
-  if (r.second != SecondNumber::given) console_line(second_number_message(r));
+  if (r.second != SecondNumber::given) console_line(streams, second_number_message(r));
   // The list is loaded and checked before the output files are touched, so a refused list
   // leaves the results of an earlier run as they were.
-  console_line("Opening all even iqs...");
+  console_line(streams, "Opening all even iqs...");
   RunSettings settings = run_settings(c);
+  settings.streams = &streams;
   settings.search.bounds = bounds;
-  bool go = load_iq_list(bounds, settings.threads);
-  const IqListIdentity list = iq_list_identity(iq_values, iq_sums, iq_count);
-  settings.search.iq_list = list;
+  IqList iq_list;
+  bool go = load_iq_list(streams, iq_list, bounds, settings.threads);
+  settings.search.iq_list = &iq_list;
+  const IqListIdentity list = iq_list_identity(iq_list.iq_values.get(), iq_list.iq_sums.get(), iq_list.iq_count);
+  settings.search.list_identity = list;
 #if VALDRIN_MPI
   if (job.cluster) go = cluster_lists_agree(go, list, settings.threads) && go;
 #endif
   Checkpoint cp;
-  if (go && job.writer) go = open_run_files(c, r, list, cp);
+  if (go && job.writer) go = open_run_files(streams, c, r, list, cp);
 #if VALDRIN_MPI
   if (job.cluster) go = cluster_share_go(go);
 #endif
   if (!go) return 2;
-  if (c.resume) console_line(resume_message(cp));
-  console_line("Precalculating sums of divisors for small n...");
-  build_rough_table(settings.threads);
-  console_line("Done. Maximal precomputed element is " + std::to_string(rough_numbers[rough_table_size - 1]));
+  if (c.resume) console_line(streams, resume_message(cp));
+  console_line(streams, "Precalculating sums of divisors for small n...");
+  const std::unique_ptr<RoughTable> rough_table = build_rough_table(*prime_table, settings.threads);
+  settings.search.rough_table = rough_table.get();
+  console_line(streams, "Done. Maximal precomputed element is " + std::to_string(rough_table->last()));
   // The fast path's window sieve factors each window by every prime up to the square root of its
   // largest q: those of the run's last range (num2 >= num1) serve all of its ranges.
   std::unique_ptr<SievingPrimes> sieving;
@@ -155,7 +159,7 @@ int search(const CommandLine& c, const JobRole& job) {
         static_cast<uint32_t>(sieving_bound_for_range(widened(r.num2))));
     settings.search.sieving_primes = sieving.get();
   }
-  console_line("Start the main search...");
+  console_line(streams, "Start the main search...");
   const uint64_t first = c.resume ? resume_first_range(cp) : widened(r.num1);
   settings.record_checkpoints = true;
   settings.cycles_before = cp.cycles_found;
@@ -166,16 +170,16 @@ int search(const CommandLine& c, const JobRole& job) {
     return 0;
   }
   if (job.cluster) {
-    cycles_found = settings.cycles_before;
+    streams.cycles_found = settings.cycles_before;
     cluster_root_ranges(first, widened(r.num2), settings);
-    write_closing_lines();
+    write_closing_lines(streams);
   } else {
     run_ranges(first, widened(r.num2), settings);
   }
 #else
   run_ranges(first, widened(r.num2), settings);
 #endif
-  if (!record_run_finished()) return write_failure_status;
+  if (!record_run_finished(streams)) return write_failure_status;
   set_stop_mode(StopMode::exit_at_once);
   if (stop_requested()) exit_by_stop_signal();  // came with the closing lines: nothing is left to do
 #if VALDRIN_MPI
@@ -199,8 +203,9 @@ int run_search(int argc, char** argv) {
     cluster_init(argc, argv);
     job.cluster = cluster_size() > 1;
     job.writer = cluster_rank() == 0;
-    if (!job.writer) console_stream = nullptr;
-    const int status = search(c, job);
+    OutputStreams streams;
+    if (!job.writer) streams.console = nullptr;
+    const int status = search(c, job, streams);
     if (!job.cluster || !job.writer || status != 0) cluster_finish();
     return status;
   }
@@ -212,5 +217,6 @@ int run_search(int argc, char** argv) {
   }
 #endif
   start_signal_watch();
-  return search(c, job);
+  OutputStreams streams;
+  return search(c, job, streams);
 }

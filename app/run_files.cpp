@@ -12,7 +12,6 @@
 
 #include "app/run_control.hpp"
 #include "app/signals.hpp"
-#include "search/cycle_report.hpp"
 #include "search/range_output.hpp"
 
 namespace {
@@ -39,10 +38,10 @@ struct RunFile {
   std::string name;
 };
 
-void run_files(RunFile (&files)[2]) {
+void run_files(const OutputStreams& streams, RunFile (&files)[2]) {
   const Checkpoint& c = run_checkpoint;
-  files[0] = {Stream::cycles, cycles_stream, "the cycles file", cycles_file_name(c.digits, c.num1, c.num2)};
-  files[1] = {Stream::worklog, worklog_stream, "the work log", worklog_file_name(c.digits, c.num1, c.num2)};
+  files[0] = {Stream::cycles, streams.cycles, "the cycles file", cycles_file_name(c.digits, c.num1, c.num2)};
+  files[1] = {Stream::worklog, streams.worklog, "the work log", worklog_file_name(c.digits, c.num1, c.num2)};
 }
 
 // The message of a failed write or flush: the file, the cause, and where a resume continues.
@@ -55,9 +54,9 @@ void report_write_failure(const RunFile& f, const char* what, int error) {
 }
 
 // Every line reached both files so far.
-bool lines_written(const RunFile (&files)[2]) {
+bool lines_written(const OutputStreams& streams, const RunFile (&files)[2]) {
   for (const RunFile& f : files) {
-    if (const int error = stream_write_error(f.stream); error != 0) {
+    if (const int error = streams.write_error(f.stream); error != 0) {
       report_write_failure(f, "write to", error);
       return false;
     }
@@ -67,17 +66,18 @@ bool lines_written(const RunFile (&files)[2]) {
 
 }  // namespace
 
-bool start_run_files(int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list) {
+bool start_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list) {
   Checkpoint c;
   c.digits = digits;
   c.num1 = num1;
   c.num2 = num2;
   c.iq_list = list;
   run_checkpoint_name = checkpoint_file_name(digits, num1, num2);
-  return open_output_files(digits, num1, num2, [&c] { return replace_checkpoint(c); });
+  return open_output_files(streams, digits, num1, num2, [&c] { return replace_checkpoint(c); });
 }
 
-bool resume_run_files(int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list, Checkpoint& c) {
+bool resume_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list,
+                      Checkpoint& c) {
   const std::string name = checkpoint_file_name(digits, num1, num2);
   std::string error;
   if (!read_checkpoint_file(name, c, error)) {
@@ -89,10 +89,10 @@ bool resume_run_files(int32_t digits, int64_t num1, int64_t num2, const IqListId
     return false;
   }
   c.digits = digits;
-  if (!reopen_output_files(digits, num1, num2, c.cycles_bytes, c.worklog_bytes, name)) return false;
+  if (!reopen_output_files(streams, digits, num1, num2, c.cycles_bytes, c.worklog_bytes, name)) return false;
   run_checkpoint = c;
   run_checkpoint_name = name;
-  cycles_found = c.cycles_found;
+  streams.cycles_found = c.cycles_found;
   return true;
 }
 
@@ -106,19 +106,19 @@ std::string resume_message(const Checkpoint& c) {
          " cycles found so far)";
 }
 
-FileEnds current_file_ends() {
+FileEnds current_file_ends(const OutputStreams& streams) {
   FileEnds e;
-  const long cycles = cycles_stream != nullptr ? std::ftell(cycles_stream) : 0;
-  const long worklog = worklog_stream != nullptr ? std::ftell(worklog_stream) : 0;
+  const long cycles = streams.cycles != nullptr ? std::ftell(streams.cycles) : 0;
+  const long worklog = streams.worklog != nullptr ? std::ftell(streams.worklog) : 0;
   e.cycles = cycles > 0 ? static_cast<uint64_t>(cycles) : 0;
   e.worklog = worklog > 0 ? static_cast<uint64_t>(worklog) : 0;
   return e;
 }
 
-bool record_range_done(uint64_t a, const FileEnds& ends) {
+bool record_range_done(const OutputStreams& streams, uint64_t a, const FileEnds& ends) {
   RunFile files[2];
-  run_files(files);
-  if (!lines_written(files)) return false;
+  run_files(streams, files);
+  if (!lines_written(streams, files)) return false;
   for (const RunFile& f : files) {
     if (::fsync(::fileno(f.file)) != 0) {
       report_write_failure(f, "flush to disk", errno);
@@ -128,23 +128,23 @@ bool record_range_done(uint64_t a, const FileEnds& ends) {
   Checkpoint c = run_checkpoint;
   c.range_done = true;
   c.last_range = a;
-  c.cycles_found = cycles_found;
+  c.cycles_found = streams.cycles_found;
   c.cycles_bytes = ends.cycles;
   c.worklog_bytes = ends.worklog;
   return replace_checkpoint(c);
 }
 
-bool record_run_finished() {
+bool record_run_finished(const OutputStreams& streams) {
   RunFile files[2];
-  run_files(files);
-  if (!lines_written(files)) return false;
+  run_files(streams, files);
+  if (!lines_written(streams, files)) return false;
   Checkpoint c = run_checkpoint;
   c.finished = true;
   return replace_checkpoint(c);
 }
 
-void end_run_at_checkpoint(bool stopped) {
-  std::FILE* const streams[2] = {cycles_stream, worklog_stream};
+void end_run_at_checkpoint(const OutputStreams& out, bool stopped) {
+  std::FILE* const streams[2] = {out.cycles, out.worklog};
   const uint64_t lengths[2] = {run_checkpoint.cycles_bytes, run_checkpoint.worklog_bytes};
   for (int i = 0; i < 2; ++i) {
     if (streams[i] == nullptr) continue;

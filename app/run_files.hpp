@@ -5,28 +5,31 @@
 #include <string>
 
 #include "app/checkpoint.hpp"
+#include "search/range_output.hpp"
 
 // Exit status of a run stopped by a failed write or flush of an output file or the checkpoint.
 inline constexpr int write_failure_status = 1;
 
 // Opens the existing cycles file and work log of num1 and num2 and cuts them back to the given
-// lengths, the ends of the last complete block, then points cycles_stream and worklog_stream at
+// lengths, the ends of the last complete block, then points streams.cycles and streams.worklog at
 // their ends. Both are checked first: a missing file, one that is not a regular file or one
 // shorter than its length (checkpoint_name recorded it) is refused with a message on standard
 // error, and then neither file is changed.
-bool reopen_output_files(int32_t digits, int64_t num1, int64_t num2, uint64_t cycles_bytes, uint64_t worklog_bytes,
-                         const std::string& checkpoint_name);
+bool reopen_output_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2, uint64_t cycles_bytes,
+                         uint64_t worklog_bytes, const std::string& checkpoint_name);
 
 // A new run: creates both files (open_output_files) and, before they are emptied, replaces any
 // earlier checkpoint of the same num1 and num2 by the run's first one (no range done). On
 // failure the message is on standard error, the earlier files are as they were, and the result
 // is false.
-bool start_run_files(int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list);
+bool start_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list);
 
 // A resumed run: reads the checkpoint of num1 and num2, checks it against them and against the
 // iq list, and reopens both files cut back to its lengths. On success c holds it and
-// cycles_found its count; on failure the message is on standard error and nothing was changed.
-bool resume_run_files(int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list, Checkpoint& c);
+// streams.cycles_found its count; on failure the message is on standard error and nothing was
+// changed.
+bool resume_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list,
+                      Checkpoint& c);
 
 // The console line of a resumed run: where it continues.
 std::string resume_message(const Checkpoint& c);
@@ -37,23 +40,23 @@ struct FileEnds {
   uint64_t worklog = 0;
 };
 
-// The positions of cycles_stream and worklog_stream (0 for a null stream): the files' lengths
+// The positions of streams.cycles and streams.worklog (0 for a null stream): the files' lengths
 // when only the caller writes them.
-FileEnds current_file_ends();
+FileEnds current_file_ends(const OutputStreams& streams);
 
 // After the blocks of the ranges up to a are written, the files ending at ends: checks that
 // every line reached both files, flushes both to disk and replaces the checkpoint (last range a,
-// ends, cycles_found). On failure the message is on standard error, the checkpoint still names
+// ends, streams.cycles_found). On failure the message is on standard error, the checkpoint still names
 // the last block that is safely on disk, and the result is false.
-bool record_range_done(uint64_t a, const FileEnds& ends);
+bool record_range_done(const OutputStreams& streams, uint64_t a, const FileEnds& ends);
 
 // After the closing lines: checks that they reached the files and marks the checkpoint finished,
 // its lengths still those before the closing lines, so a resume writes them again.
-bool record_run_finished();
+bool record_run_finished(const OutputStreams& streams);
 
 // Ends a run that cannot go on: cuts both files back to the lengths of the last checkpoint, so
 // they hold exactly its complete blocks, and ends the process, by the stop signal when stopped
 // (with a line on standard error saying how to continue) and otherwise with
 // write_failure_status. Lines another thread is writing at that moment are held back: the
 // files' stream locks are taken first, and what such a thread has not yet flushed is dropped.
-[[noreturn]] void end_run_at_checkpoint(bool stopped);
+[[noreturn]] void end_run_at_checkpoint(const OutputStreams& streams, bool stopped);

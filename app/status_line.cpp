@@ -106,11 +106,11 @@ void after_console_line() {
 
 }  // namespace
 
-void start_status_line() {
+void start_status_line(OutputStreams& streams) {
   status_text.clear();
   status_drawn = 0;
-  console_line_before = before_console_line;
-  console_line_after = after_console_line;
+  streams.console_line_before = before_console_line;
+  streams.console_line_after = after_console_line;
 }
 
 void update_status_line(const std::string& text) {
@@ -119,12 +119,12 @@ void update_status_line(const std::string& text) {
   draw_locked();
 }
 
-void stop_status_line() {
+void stop_status_line(OutputStreams& streams) {
   {
     const std::lock_guard<std::mutex> lock(status_mutex);
     erase_locked();
     status_text.clear();
   }
-  console_line_before = nullptr;
-  console_line_after = nullptr;
+  streams.console_line_before = nullptr;
+  streams.console_line_after = nullptr;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "search/range_output.hpp"
+
 struct StatusCounts {
   uint64_t done = 0;    // ranges finished
   uint64_t total = 0;   // ranges of the run
@@ -26,14 +28,14 @@ std::string duration_text(double seconds);
 std::string rate_text(double per_minute);
 
 // Starts showing the status line on standard error. From now until stop_status_line, every
-// console line steps around it (the line is taken off, the console line written, the line drawn
+// console line of streams steps around it (the line is taken off, the console line written, the line drawn
 // again), so the two never run into each other on a shared terminal. Call it before the threads
 // that write console lines start, and stop_status_line after they have ended.
-void start_status_line();
+void start_status_line(OutputStreams& streams);
 
 // Draws text as the status line ("\r", text cut to the terminal's width, blanks over the rest of
 // the previous text).
 void update_status_line(const std::string& text);
 
 // Takes the status line off standard error and stops showing it.
-void stop_status_line();
+void stop_status_line(OutputStreams& streams);

@@ -2,35 +2,14 @@
 // rho search with batched gcd and replay, and the trial-division finishes when rho gives nothing.
 #include "arith/divisor_sum.hpp"
 
+#include "arith/gcd.hpp"
 #include "arith/modular.hpp"
 #include "arith/primality.hpp"
-#include "arith/prime_table.hpp"
+#include "arith/small_primes.hpp"
 
 namespace {
 
-constexpr int32_t trial_prime_count = 200;  // primes[0..199] = 2 .. 1223
-constexpr int gcd_batch = 20;               // accumulated steps between two gcds
-
-// Removes every power of d from n (d divides n) and returns 1 + d + ... + d^e.
-inline uint64_t remove_prime_power(uint64_t& n, uint64_t d) {
-  n /= d;
-  uint64_t s = d + 1;
-  while (n % d == 0) {
-    n /= d;
-    s = s * d + 1;
-  }
-  return s;
-}
-
-// Euclid by remainders; gcd(n, 0) = n.
-inline uint64_t gcd(uint64_t a, uint64_t b) {
-  while (b != 0) {
-    const uint64_t t = a % b;
-    a = b;
-    b = t;
-  }
-  return a;
-}
+constexpr int gcd_batch = 20;  // accumulated steps between two gcds
 
 inline uint64_t abs_diff(uint64_t a, uint64_t b) { return a > b ? a - b : b - a; }
 
@@ -41,14 +20,15 @@ inline uint64_t rho_step(uint64_t x, uint64_t n) { return mulmod(x, x, n) + 1; }
 uint64_t trial_finish(uint64_t n, uint64_t d0) {
   uint64_t result = 1;
   for (uint64_t d = d0; d * d <= n; d += 2) {
-    if (n % d == 0) result *= remove_prime_power(n, d);
+    uint64_t power;
+    if (n % d == 0) result *= remove_prime_power(n, d, power);
   }
   return n == 1 ? result : result * (n + 1);
 }
 
 // The rho search on a composite n without a prime factor up to 1223; Traced records the path.
 template <bool Traced>
-uint64_t rho_split(uint64_t n, uint64_t (*rest_sigma)(uint64_t), rho_trace* trace) {
+uint64_t rho_split(uint64_t n, RestSigma rest_sigma, rho_trace* trace) {
   uint64_t x = 2, y = 2, q = 1, ys = 2, g = 1;
   int64_t r = 1, k = 1;
   int stage = 0;
@@ -61,7 +41,7 @@ uint64_t rho_split(uint64_t n, uint64_t (*rest_sigma)(uint64_t), rho_trace* trac
       x = rho_step(x, n);
       q = mulmod(abs_diff(x, y), q, n);
       if (++j == gcd_batch) {
-        g = gcd(n, q);
+        g = gcd_binary(n, q);
         if (g > 1) {
           found = true;
           break;
@@ -71,7 +51,7 @@ uint64_t rho_split(uint64_t n, uint64_t (*rest_sigma)(uint64_t), rho_trace* trac
       }
     }
     if (found) break;
-    g = gcd(n, q);
+    g = gcd_binary(n, q);
     if (g > 1) {
       if constexpr (Traced) trace->at_stage_end = true;
       break;
@@ -88,25 +68,26 @@ uint64_t rho_split(uint64_t n, uint64_t (*rest_sigma)(uint64_t), rho_trace* trac
     if constexpr (Traced) trace->replayed = true;
     do {
       ys = rho_step(ys, n);
-      g = gcd(n, abs_diff(y, ys));
+      g = gcd_binary(n, abs_diff(y, ys));
     } while (g == 1);
     if (g == n) {
       if constexpr (Traced) {
         trace->factor = g;
-        trace->finish_from = primes[trial_prime_count];
+        trace->finish_from = small_primes[trial_prime_count];
       }
-      return trial_finish(n, primes[trial_prime_count]);  // from 1229
+      return trial_finish(n, small_primes[trial_prime_count]);  // from 1229
     }
   }
   if constexpr (Traced) trace->factor = g;
   if (rough_is_prime(g)) {
     if constexpr (Traced) trace->factor_taken_as_prime = true;
-    const uint64_t s = remove_prime_power(n, g);
+    uint64_t power;
+    const uint64_t s = remove_prime_power(n, g, power);
     return n == 1 ? s : s * rest_sigma(n);
   }
   // A composite factor is discarded; the whole n is factored by trial division.
-  if constexpr (Traced) trace->finish_from = primes[trial_prime_count - 1] + 2;
-  return trial_finish(n, primes[trial_prime_count - 1] + 2);  // from 1225
+  if constexpr (Traced) trace->finish_from = small_primes[trial_prime_count - 1] + 2;
+  return trial_finish(n, small_primes[trial_prime_count - 1] + 2);  // from 1225
 }
 
 template <bool Traced>
@@ -122,7 +103,7 @@ uint64_t sigma_rho_impl(uint64_t n, rho_trace* trace) {
       return n + 1;
     }
   }
-  return rho_split<Traced>(n, sigma_rho, trace);
+  return rho_split<Traced>(n, rest_sigma_of<sigma_rho>(), trace);
 }
 
 }  // namespace
@@ -134,9 +115,10 @@ bool rough_is_prime(uint64_t n) {
 uint64_t sigma_trial(uint64_t n) {
   uint64_t result = 1;
   for (int32_t i = 0; i < trial_prime_count; ++i) {
-    const uint64_t p = primes[i];
+    const uint64_t p = small_primes[i];
     if (n % p == 0) {
-      result *= remove_prime_power(n, p);
+      uint64_t power;
+      result *= remove_prime_power(n, p, power);
       if (n == 1) return result;
     }
   }
@@ -150,6 +132,6 @@ uint64_t sigma_rho_traced(uint64_t n, rho_trace* trace) {
   return sigma_rho_impl<true>(n, trace);
 }
 
-uint64_t sigma_rho_split(uint64_t n, uint64_t (*rest_sigma)(uint64_t)) {
+uint64_t sigma_rho_split(uint64_t n, RestSigma rest_sigma) {
   return rho_split<false>(n, rest_sigma, nullptr);
 }

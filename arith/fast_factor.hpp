@@ -6,9 +6,6 @@
 
 #include "arith/montgomery.hpp"
 
-// gcd(a, b) by the binary method; gcd(a, 0) = a.
-uint64_t gcd_binary(uint64_t a, uint64_t b);
-
 // Brent's variant of Pollard's rho on x -> x^2 + c (in Montgomery form) from x0, with products
 // of up to 64 differences between gcds and a replay when a batch hides the factor. Gives up
 // after about step_limit steps. Result: a divisor d with 1 < d < n, or 0 (nothing found, or only

@@ -139,11 +139,11 @@ bool is_prime_fast(uint64_t n) {
   if (n < 2) return false;
   if ((n & 1) == 0) return n == 2;
   // Odd primes 3 to 53: a divisor proves n composite unless n is that prime.
-  for (int i = 1; i < 16; ++i) {
+  for (int32_t i = 1; i < rejecting_prime_count; ++i) {
     uint64_t q;
     if (divides_by_inverse(small_prime_inverses[i], n, &q)) return n == small_prime_inverses[i].p;
   }
-  if (n < 59 * 59) return true;
+  if (n < small_primes[rejecting_prime_count] * small_primes[rejecting_prime_count]) return true;  // 59^2
   const MontModulus m = mont_setup(n);
   return strong_test_base2(m) && strong_lucas_test(m);
 }

@@ -3,24 +3,21 @@
 
 #include "arith/double_modular.hpp"
 #include "arith/fast_factor.hpp"
+#include "arith/gcd.hpp"
 #include "arith/fast_primality.hpp"
 #include "arith/small_prime_inverses.hpp"
+#include "arith/small_primes.hpp"
 
 namespace {
-
-// 1223^2: a rough number below it is 1 or a prime.
-constexpr uint64_t rough_prime_bound = 1223ULL * 1223ULL;
 
 // At most 6 distinct primes above 1223 divide a number below 2^63 (1229^7 > 2^63).
 constexpr int max_rough_primes = 8;
 
-uint64_t part_sigma(uint64_t a, rest_sigma_fn rest_sigma) {
-  return rest_sigma != nullptr ? rest_sigma(a) : sigma_rough_fast(a, nullptr);
-}
+uint64_t part_sigma(uint64_t a, RestSigma rest_sigma) { return rest_sigma ? rest_sigma(a) : sigma_rough_fast(a, {}); }
 
 // Adds the distinct prime factors of the rough n > 1 to list (count entries so far).
 void collect_rough_primes(uint64_t n, uint64_t* list, int* count) {
-  if (n < rough_prime_bound || is_prime_fast(n)) {
+  if (n < small_prime_threshold || is_prime_fast(n)) {
     for (int i = 0; i < *count; ++i) {
       if (list[i] == n) return;
     }
@@ -59,13 +56,13 @@ bool vector_division = cpu_has_avx2_fma();
 
 // The primes 2 to 1223 and their reciprocals as doubles, four to a vector.
 struct DoublePrimes {
-  alignas(32) double p[small_prime_count];
-  alignas(32) double inverse[small_prime_count];
+  alignas(32) double p[trial_prime_count];
+  alignas(32) double inverse[trial_prime_count];
 };
 
 const DoublePrimes double_primes = [] {
   DoublePrimes t{};
-  for (int i = 0; i < small_prime_count; ++i) {
+  for (int i = 0; i < trial_prime_count; ++i) {
     t.p[i] = static_cast<double>(small_prime_inverses[i].p);
     t.inverse[i] = 1.0 / t.p[i];
   }
@@ -87,7 +84,7 @@ VALDRIN_AVX2 void small_prime_mask(uint64_t n, uint64_t mask[4]) {
     uint64_t bits = 0;
     for (int j = 0; j < 64; j += 4) {
       const int k = 64 * w + j;
-      if (k >= small_prime_count) break;
+      if (k >= trial_prime_count) break;
       const __m256d p = _mm256_load_pd(double_primes.p + k);
       const __m256d q = _mm256_sub_pd(
           _mm256_add_pd(_mm256_mul_pd(v, _mm256_load_pd(double_primes.inverse + k)), shifter), shifter);
@@ -136,7 +133,7 @@ inline bool divide_small_primes(uint64_t* n, OnPower on_power) {
     }
     return false;
   }
-  for (int i = 1; i < small_prime_count; ++i) {
+  for (int i = 1; i < trial_prime_count; ++i) {
     uint64_t q;
     if (divides_by_inverse(small_prime_inverses[i], *n, &q)) [[unlikely]] {
       if (remove_small_prime(i, n, on_power)) return true;
@@ -152,8 +149,8 @@ bool fast_sigma_use_vectors(bool on) {
   return vector_division;
 }
 
-uint64_t sigma_rough_fast(uint64_t n, rest_sigma_fn rest_sigma) {
-  if (n < rough_prime_bound) return n == 1 ? 1 : n + 1;
+uint64_t sigma_rough_fast(uint64_t n, RestSigma rest_sigma) {
+  if (n < small_prime_threshold) return n == 1 ? 1 : n + 1;
   if (is_prime_fast(n)) return n + 1;
   const uint64_t a = find_factor(n);
   const uint64_t b = n / a;
@@ -161,7 +158,7 @@ uint64_t sigma_rough_fast(uint64_t n, rest_sigma_fn rest_sigma) {
   return sigma_by_prime_list(n);
 }
 
-uint64_t sigma_fast(uint64_t n, rest_sigma_fn rest_sigma) {
+uint64_t sigma_fast(uint64_t n, RestSigma rest_sigma) {
   const int twos = __builtin_ctzll(n);
   n >>= twos;
   uint64_t result = (2ULL << twos) - 1;
@@ -172,7 +169,7 @@ uint64_t sigma_fast(uint64_t n, rest_sigma_fn rest_sigma) {
   return n == 1 ? result : result * part_sigma(n, rest_sigma);
 }
 
-bool sigma_fast_unless_abundant(uint64_t t, rest_sigma_fn rest_sigma, uint64_t* sigma) {
+bool sigma_fast_unless_abundant(uint64_t t, RestSigma rest_sigma, uint64_t* sigma) {
   const int twos = __builtin_ctzll(t);
   uint64_t v = t >> twos;
   uint64_t w = 1ULL << twos;        // the part removed so far
@@ -222,7 +219,7 @@ SigmaExit sigma_small_part_bounded(uint64_t n, uint64_t limit, bool abundance_ex
   return SigmaExit::exact;
 }
 
-SigmaExit sigma_fast_bounded(uint64_t n, uint64_t limit, bool abundance_exit, rest_sigma_fn rest_sigma,
+SigmaExit sigma_fast_bounded(uint64_t n, uint64_t limit, bool abundance_exit, RestSigma rest_sigma,
                              uint64_t* sigma) {
   uint64_t d = 0, v = 0;
   const SigmaExit exit = sigma_small_part_bounded(n, limit, abundance_exit, &d, &v);

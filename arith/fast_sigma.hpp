@@ -4,24 +4,26 @@
 #pragma once
 #include <cstdint>
 
-// The divisor sum of a rough number (1, or without a prime factor up to 1223): the hook through
-// which the caller answers parts of a number, typically from a precomputed table for small parts.
-// It must return sigma(a) exactly for every rough a it is given. It may call sigma_rough_fast
-// again: sigma_rough_fast never passes its own argument to it, only proper divisors.
-using rest_sigma_fn = uint64_t (*)(uint64_t);
+#include "arith/rest_sigma.hpp"
+
+// rest_sigma below: the divisor sum of a rough number (1, or without a prime factor up to 1223),
+// through which the caller answers parts of a number, typically from a precomputed table for
+// small parts. It must return sigma(a) exactly for every rough a it is given. It may call
+// sigma_rough_fast again: sigma_rough_fast never passes its own argument to it, only proper
+// divisors. An empty hook means sigma_rough_fast itself.
 
 // sigma(n) for n = 1 or a rough n < 2^63 (no prime factor up to 1223). Exact.
 // A prime (recognised by is_prime_fast; every rough n below 1223^2 is 1 or prime) gives n + 1.
 // A composite is split by find_factor into coprime parts; each part goes to rest_sigma, or, when
-// rest_sigma is null, to sigma_rough_fast itself. When a split does not give coprime parts (a
+// rest_sigma is empty, to sigma_rough_fast itself. When a split does not give coprime parts (a
 // prime above 1223 divides n more than once), n is factored into primes completely instead and its
 // prime powers are summed directly, without rest_sigma.
-uint64_t sigma_rough_fast(uint64_t n, rest_sigma_fn rest_sigma);
+uint64_t sigma_rough_fast(uint64_t n, RestSigma rest_sigma);
 
 // sigma(n) for 1 <= n < 2^63 (every n up to 10^18). Exact.
 // Trial division by the first 200 primes, ended early only when the rest reaches 1. A rest above
-// 1 (rough) goes to rest_sigma, or, when rest_sigma is null, to sigma_rough_fast(rest, nullptr).
-uint64_t sigma_fast(uint64_t n, rest_sigma_fn rest_sigma);
+// 1 (rough) goes to rest_sigma, or, when rest_sigma is empty, to sigma_rough_fast(rest, {}).
+uint64_t sigma_fast(uint64_t n, RestSigma rest_sigma);
 
 // sigma(t) with the abundance exit of the scan, for 2 <= t < 2^63 with sigma(t) < 2^64 (every t
 // up to 10^18). The primes 2 to 1223 are removed in ascending order; after each prime power,
@@ -30,7 +32,7 @@ uint64_t sigma_fast(uint64_t n, rest_sigma_fn rest_sigma);
 // when the reference scan drops the pair at its abundance exit. Otherwise it returns false with
 // *sigma = sigma(t), the rough rest above 1 done by rest_sigma as in sigma_fast (t itself may
 // still be abundant then).
-bool sigma_fast_unless_abundant(uint64_t t, rest_sigma_fn rest_sigma, uint64_t* sigma);
+bool sigma_fast_unless_abundant(uint64_t t, RestSigma rest_sigma, uint64_t* sigma);
 
 // How sigma_fast_bounded ended.
 enum class SigmaExit : uint8_t {
@@ -50,7 +52,7 @@ enum class SigmaExit : uint8_t {
 // The bound is also tested before the first odd prime, so the last test made covers the rough
 // rest just before it would go to rest_sigma. Otherwise the result is exact, and sigma(n) may
 // still be >= limit: the caller compares.
-SigmaExit sigma_fast_bounded(uint64_t n, uint64_t limit, bool abundance_exit, rest_sigma_fn rest_sigma,
+SigmaExit sigma_fast_bounded(uint64_t n, uint64_t limit, bool abundance_exit, RestSigma rest_sigma,
                              uint64_t* sigma);
 
 // The trial-division half of sigma_fast_bounded, with the same exits: when it returns exact,

@@ -15,7 +15,7 @@ struct MontModulus {
 };
 
 // n^-1 mod 2^64 for odd n, by Newton's iteration (each step doubles the correct low bits).
-inline uint64_t mont_inverse_2_64(uint64_t n) {
+constexpr uint64_t mont_inverse_2_64(uint64_t n) {
   uint64_t x = (3 * n) ^ 2;  // correct to 5 bits
   x *= 2 - n * x;            // 10
   x *= 2 - n * x;            // 20

@@ -4,11 +4,6 @@
 
 #include <cstring>
 
-uint8_t prime_flags[prime_flags_size];
-uint64_t primes[primes_capacity];
-int32_t prime_count = 0;
-uint64_t small_prime_threshold = 0;
-
 namespace {
 
 constexpr int32_t sieve_limit = 20000000;       // the last flagged integer
@@ -41,7 +36,7 @@ void find_sieving_primes(sieving_primes& sp) {
 
 // Flags of [lo, hi) (lo even, every even flag already 0): crosses off the odd multiples of each
 // sieving prime that fall inside.
-void sieve_segment(sieving_primes& sp, int32_t hi) {
+void sieve_segment(sieving_primes& sp, uint8_t* prime_flags, int32_t hi) {
   for (int32_t k = 0; k < sp.count; ++k) {
     const int32_t step = 2 * sp.prime[k];
     int32_t m = sp.next[k];
@@ -51,31 +46,36 @@ void sieve_segment(sieving_primes& sp, int32_t hi) {
 }
 
 // Appends the flagged odd integers of [lo, hi) (lo even) that are at most stored_limit to primes.
-void collect_odd_primes(int32_t lo, int32_t hi) {
+void collect_odd_primes(PrimeTable& t, int32_t lo, int32_t hi) {
   if (hi > stored_limit + 1) hi = stored_limit + 1;
   for (int32_t i = lo + 1; i < hi; i += 2) {
-    if (prime_flags[i]) primes[prime_count++] = static_cast<uint64_t>(i);
+    if (t.prime_flags[i]) t.primes[t.prime_count++] = static_cast<uint64_t>(i);
   }
 }
 
 }  // namespace
 
-void build_prime_table() {
+void build_prime_table(PrimeTable& t) {
   // Start state: 0 and 1 not prime, 2 prime, the odd integers up to the limit candidates, the
   // even ones above 2 and everything above the limit not prime.
-  std::memset(prime_flags, 0, sizeof prime_flags);
-  for (int32_t i = 3; i <= sieve_limit; i += 2) prime_flags[i] = 1;
-  prime_flags[2] = 1;
-  std::memset(primes, 0, sizeof primes);
-  primes[0] = 2;
-  prime_count = 1;
+  std::memset(t.prime_flags, 0, sizeof t.prime_flags);
+  for (int32_t i = 3; i <= sieve_limit; i += 2) t.prime_flags[i] = 1;
+  t.prime_flags[2] = 1;
+  std::memset(t.primes, 0, sizeof t.primes);
+  t.primes[0] = 2;
+  t.prime_count = 1;
 
   sieving_primes sp;
   find_sieving_primes(sp);
   for (int32_t lo = 0; lo <= sieve_limit; lo += segment_size) {
     const int32_t hi = lo + segment_size <= sieve_limit ? lo + segment_size : sieve_limit + 1;
-    sieve_segment(sp, hi);
-    if (lo <= stored_limit) collect_odd_primes(lo, hi);
+    sieve_segment(sp, t.prime_flags, hi);
+    if (lo <= stored_limit) collect_odd_primes(t, lo, hi);
   }
-  small_prime_threshold = primes[199] * primes[199];
+}
+
+std::unique_ptr<PrimeTable> make_prime_table() {
+  auto t = std::unique_ptr<PrimeTable>(new PrimeTable);
+  build_prime_table(*t);
+  return t;
 }

@@ -9,6 +9,7 @@
 #include <cassert>
 
 #include "arith/fast_factor.hpp"
+#include "arith/gcd.hpp"
 #include "arith/montgomery.hpp"
 
 #if defined(__x86_64__)

@@ -2,6 +2,7 @@
 // composites, sigma_trial on even 16-digit numbers and on 16-digit semiprimes with two 8-digit
 // prime factors, and the prime table build. Inputs come from fixed seeds.
 #include <benchmark/benchmark.h>
+#include <memory>
 
 #include <random>
 #include <vector>
@@ -14,10 +15,6 @@
 namespace {
 
 constexpr size_t input_count = 1024;  // inputs cycled through by every benchmark
-
-void ensure_prime_table() {
-  if (prime_count == 0) build_prime_table();
-}
 
 // A dependent chain of products modulo a 63-bit odd modulus: the latency of one mulmod.
 void BM_mulmod(benchmark::State& state) {
@@ -64,7 +61,6 @@ void BM_is_probable_prime_52bit_composites(benchmark::State& state) {
 BENCHMARK(BM_is_probable_prime_52bit_composites);
 
 void BM_sigma_trial_even_16_digit(benchmark::State& state) {
-  ensure_prime_table();
   std::mt19937_64 rng(4);
   std::vector<uint64_t> ns;
   const uint64_t lo = 1000000000000000ULL;
@@ -79,7 +75,6 @@ BENCHMARK(BM_sigma_trial_even_16_digit);
 
 // p * q >= 10^15 with p and q primes of 8 digits.
 void BM_sigma_trial_16_digit_semiprimes(benchmark::State& state) {
-  ensure_prime_table();
   std::mt19937_64 rng(5);
   std::uniform_int_distribution<uint64_t> eight_digits(10000000, 99999999);
   auto prime = [&] {
@@ -103,9 +98,10 @@ void BM_sigma_trial_16_digit_semiprimes(benchmark::State& state) {
 BENCHMARK(BM_sigma_trial_16_digit_semiprimes);
 
 void BM_build_prime_table(benchmark::State& state) {
+  const auto table = std::unique_ptr<PrimeTable>(new PrimeTable);
   for (auto _ : state) {
-    build_prime_table();
-    benchmark::DoNotOptimize(prime_count);
+    build_prime_table(*table);
+    benchmark::DoNotOptimize(table->prime_count);
   }
 }
 BENCHMARK(BM_build_prime_table)->Unit(benchmark::kMillisecond);

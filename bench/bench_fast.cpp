@@ -15,7 +15,7 @@
 #include "arith/fast_primality.hpp"
 #include "arith/fast_sigma.hpp"
 #include "arith/primality.hpp"
-#include "arith/prime_table.hpp"
+#include "arith/small_primes.hpp"
 #include "arith/rho_lanes.hpp"
 #include "arith/small_prime_inverses.hpp"
 
@@ -70,9 +70,7 @@ const std::vector<uint64_t>& prime_16_digit_set() {
   return v;
 }
 
-void prepare() {
-  if (prime_count == 0) build_prime_table();
-}
+void prepare() {}
 
 // One number per iteration, cycling through the set.
 template <class F>
@@ -85,7 +83,7 @@ void run_over(benchmark::State& state, const std::vector<uint64_t>& set, F f) {
   }
 }
 
-uint64_t fast_sigma(uint64_t n) { return sigma_fast(n, nullptr); }
+uint64_t fast_sigma(uint64_t n) { return sigma_fast(n, {}); }
 
 void BM_sigma_even16_plain(benchmark::State& s) { run_over(s, even_16_digit_set(), sigma_trial); }
 void BM_sigma_even16_fast(benchmark::State& s) { run_over(s, even_16_digit_set(), fast_sigma); }
@@ -98,8 +96,8 @@ void BM_prime_prime16_fast(benchmark::State& s) { run_over(s, prime_16_digit_set
 
 // Trial division of the whole number by the first 200 primes, as sigma_trial does it: the rest.
 uint64_t divide_by_remainder(uint64_t n) {
-  for (int i = 0; i < 200; ++i) {
-    const uint64_t p = primes[i];
+  for (int i = 0; i < trial_prime_count; ++i) {
+    const uint64_t p = small_primes[i];
     while (n % p == 0) n /= p;
   }
   return n;
@@ -107,7 +105,7 @@ uint64_t divide_by_remainder(uint64_t n) {
 
 uint64_t divide_by_inverse(uint64_t n) {
   n >>= __builtin_ctzll(n);
-  for (int i = 1; i < small_prime_count; ++i) {
+  for (int i = 1; i < trial_prime_count; ++i) {
     const PrimeInverse& e = small_prime_inverses[i];
     uint64_t q;
     if (divides_by_inverse(e, n, &q)) [[unlikely]] {
@@ -132,8 +130,8 @@ const std::vector<uint64_t>& composite_rest_set() {
     while (out.size() < set_size / 4) {
       uint64_t n = 100000000000000ULL + rng() % ((1ULL << 50) - 100000000000000ULL);
       n >>= __builtin_ctzll(n);
-      for (int i = 1; i < 200; ++i) {
-        while (n % primes[i] == 0) n /= primes[i];
+      for (int i = 1; i < trial_prime_count; ++i) {
+        while (n % small_primes[i] == 0) n /= small_primes[i];
       }
       if (n >= 1229ULL * 1229 && !is_prime_fast(n)) out.push_back(n);
     }

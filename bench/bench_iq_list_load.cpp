@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/iq_list.hpp"
+#include "search/iq_list.hpp"
 
 namespace {
 
@@ -70,12 +71,13 @@ struct ListFile {
 
 void BM_LoadFullSizeIqList(benchmark::State& state) {
   static ListFile file;
+  static IqList list = make_iq_list(iq_capacity);
   int32_t count = 0;
   for (auto _ : state) {
     IqListParse p;
-    p.values = iq_values;
-    p.sums = iq_sums;
-    p.capacity = iq_capacity;
+    p.values = list.iq_values.get();
+    p.sums = list.iq_sums.get();
+    p.capacity = list.capacity;
     iq_list_read_file(p, file.path.c_str());
     if (p.fault != IqListFault::none) state.SkipWithError(iq_list_fault_message(p, "list").c_str());
     count = p.count;
@@ -90,15 +92,16 @@ BENCHMARK(BM_LoadFullSizeIqList)->Unit(benchmark::kMillisecond)->Iterations(1)->
 // reader), in blocks of state.range(1) KiB.
 void BM_LoadFullSizeIqListParallel(benchmark::State& state) {
   static ListFile file;
+  static IqList list = make_iq_list(iq_capacity);
   const auto threads = static_cast<int>(state.range(0));
   const auto block_size = static_cast<size_t>(state.range(1)) << 10;
   int32_t count = 0;
   bool parallel = false;
   for (auto _ : state) {
     IqListParse p;
-    p.values = iq_values;
-    p.sums = iq_sums;
-    p.capacity = iq_capacity;
+    p.values = list.iq_values.get();
+    p.sums = list.iq_sums.get();
+    p.capacity = list.capacity;
     parallel = iq_list_read_file_parallel(p, file.path.c_str(), threads, block_size);
     if (p.fault != IqListFault::none) state.SkipWithError(iq_list_fault_message(p, "list").c_str());
     count = p.count;

@@ -7,24 +7,28 @@
 #include <vector>
 
 #include "arith/prime_table.hpp"
+#include "arith/small_primes.hpp"
 #include "rough/cofactor_sum.hpp"
 #include "rough/rough_index.hpp"
 #include "rough/rough_table.hpp"
 
 namespace {
 
-void ensure_tables() {
-  static const bool built = [] {
-    build_prime_table();
-    build_rough_table(8);
-    return true;
-  }();
-  (void)built;
+const PrimeTable& prime_table() {
+  static const std::unique_ptr<PrimeTable> t = make_prime_table();
+  return *t;
 }
 
+const RoughTable& table() {
+  static const std::unique_ptr<RoughTable> t = build_rough_table(prime_table(), 8);
+  return *t;
+}
+
+void ensure_tables() { table(); }
+
 bool is_rough(uint64_t n) {
-  for (int i = 0; i < 200; ++i) {
-    if (n % primes[i] == 0) return false;
+  for (int i = 0; i < trial_prime_count; ++i) {
+    if (n % small_primes[i] == 0) return false;
   }
   return true;
 }
@@ -50,10 +54,7 @@ constexpr uint64_t table_last = 727002559;
 
 void BM_build_rough_table(benchmark::State& state) {
   ensure_tables();
-  for (auto _ : state) {
-    build_rough_table(8);
-    benchmark::DoNotOptimize(rough_numbers[rough_table_size - 1]);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(build_rough_table(prime_table(), 8)->last());
 }
 BENCHMARK(BM_build_rough_table)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -62,7 +63,7 @@ void BM_rough_table_find(benchmark::State& state) {
   const auto ns = rough_sample(1495729, table_last, false, 1);
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(rough_table_find(0, rough_table_size - 1, static_cast<uint32_t>(ns[i++ & sample_mask])));
+    benchmark::DoNotOptimize(rough_table_find(table(), 0, rough_table_size - 1, static_cast<uint32_t>(ns[i++ & sample_mask])));
   }
 }
 BENCHMARK(BM_rough_table_find);
@@ -70,7 +71,7 @@ BENCHMARK(BM_rough_table_find);
 void BM_rough_table_lookup(benchmark::State& state) {
   const auto ns = rough_sample(1495729, table_last, false, 1);
   size_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(rough_table_lookup(static_cast<uint32_t>(ns[i++ & sample_mask])));
+  for (auto _ : state) benchmark::DoNotOptimize(rough_table_lookup(table(), static_cast<uint32_t>(ns[i++ & sample_mask])));
 }
 BENCHMARK(BM_rough_table_lookup);
 
@@ -78,7 +79,7 @@ BENCHMARK(BM_rough_table_lookup);
 void run_sigma_cofactor(benchmark::State& state, const std::vector<uint64_t>& ns) {
   const auto cofactor_sum = state.range(0) == 1 ? sigma_cofactor : sigma_cofactor_fast;
   size_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(cofactor_sum(ns[i++ & sample_mask]));
+  for (auto _ : state) benchmark::DoNotOptimize(cofactor_sum(table(), ns[i++ & sample_mask]));
 }
 
 void BM_sigma_cofactor_below_table(benchmark::State& state) {

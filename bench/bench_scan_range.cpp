@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "app/iq_list.hpp"
+#include "search/iq_list.hpp"
+#include "search/range_output.hpp"
 #include "app/run_control.hpp"
 #include "arith/prime_table.hpp"
 #include "arith/sieving_primes.hpp"
@@ -18,14 +20,21 @@
 
 namespace {
 
-void prepare_tables() {
-  static const bool ready = [] {
-    build_prime_table();
-    if (!load_iq_list(digit_class(15))) std::fprintf(stderr, "bench_scan_range: no iq list in the current directory\n");
-    build_rough_table(8);
-    return true;
+// The iq list of the current directory and the rough table, built once.
+struct Tables {
+  IqList iq_list;
+  std::unique_ptr<RoughTable> rough_table;
+};
+
+const Tables& prepare_tables() {
+  static const Tables tables = [] {
+    Tables t;
+    OutputStreams streams;
+    if (!load_iq_list(streams, t.iq_list, digit_class(15))) std::fprintf(stderr, "bench_scan_range: no iq list in the current directory\n");
+    t.rough_table = build_rough_table(*make_prime_table(), 8);
+    return t;
   }();
-  (void)ready;
+  return tables;
 }
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
@@ -33,10 +42,12 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 }
 
 void BM_range(benchmark::State& state) {
-  prepare_tables();
+  const Tables& tables = prepare_tables();
   const uint64_t a = static_cast<uint64_t>(state.range(0));
   const SievingPrimes sieving(static_cast<uint32_t>(sieving_bound_for_range(a)));
   SearchConfig config;
+  config.iq_list = &tables.iq_list;
+  config.rough_table = tables.rough_table.get();
   config.sieving_primes = &sieving;
   auto w = std::make_unique<Window>();
   ScanStats stats;

@@ -1,5 +1,5 @@
-// The two window sieves side by side: the plain path's (trial division by 59 ... 1223 and
-// sigma_cofactor on each rough rest) and the fast path's (the whole window factored by the
+// The two window sieves side by side: the plain path's (trial division by 59 ... 1223 and the
+// plain sigma_cofactor on each rough rest) and the fast path's (the whole window factored by the
 // sieving primes), on whole windows of low, middle and top ranges; and the start-up cost of the
 // sieving primes for the bounds of the 15-, 16- and 17-digit classes. Run by hand, A/B alternating:
 //   bench_window_sieve --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
@@ -18,13 +18,9 @@ namespace {
 
 constexpr uint64_t class_last_range = 124999999;
 
-void prepare_tables() {
-  static const bool ready = [] {
-    build_prime_table();
-    build_rough_table(8);
-    return true;
-  }();
-  (void)ready;
+const RoughTable& prepare_tables() {
+  static const std::unique_ptr<RoughTable> table = build_rough_table(*make_prime_table(), 8);
+  return *table;
 }
 
 const SievingPrimes& class_primes() {
@@ -33,11 +29,11 @@ const SievingPrimes& class_primes() {
 }
 
 void BM_sieve_plain(benchmark::State& state) {
-  prepare_tables();
+  const RoughTable& table = prepare_tables();
   const auto w = std::make_unique<Window>();
   const uint64_t start = range_start(static_cast<uint64_t>(state.range(0)));
   for (auto _ : state) {
-    sieve_window(*w, start);
+    sieve_window(*w, start, table);
     benchmark::DoNotOptimize(w->window_sigma[window_size - 1]);
   }
 }

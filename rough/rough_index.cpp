@@ -4,19 +4,20 @@
 #include "rough/huge_pages.hpp"
 #include "rough/rough_table.hpp"
 
-alignas(1 << 21) uint32_t rough_index[rough_index_size];  // huge-page aligned, as the table
-
-void build_rough_index() {
-  advise_huge_pages(rough_index, sizeof rough_index);
+void build_rough_index(RoughTable& t) {
+  advise_huge_pages(t.rough_index, sizeof t.rough_index);
   int32_t i = 0;
   for (int32_t b = 0; b < rough_index_size; ++b) {
     const uint64_t bucket_start = static_cast<uint64_t>(b) << rough_index_shift;
-    while (i < rough_table_size && rough_numbers[i] < bucket_start) ++i;
-    rough_index[b] = static_cast<uint32_t>(i);
+    while (i < rough_table_size && t.rough_numbers[i] < bucket_start) ++i;
+    t.rough_index[b] = static_cast<uint32_t>(i);
   }
 }
 
-uint32_t rough_table_lookup(uint32_t v) {
+uint32_t rough_table_lookup(const RoughTable& t, uint32_t v) {
+  const uint32_t* rough_numbers = t.rough_numbers;
+  const uint32_t* rough_sums = t.rough_sums;
+  const uint32_t* rough_index = t.rough_index;
   const uint32_t first = rough_numbers[0];
   const uint32_t last = rough_numbers[rough_table_size - 1];
   if (v - first - 1 >= last - first - 1) return v + 1;  // v <= first or v >= last: never met

@@ -4,17 +4,16 @@
 #pragma once
 #include <cstdint>
 
+struct RoughTable;
+
 inline constexpr int rough_index_shift = 10;
 // Covers every value below 2^30; the table's entries are all below 727,002,560 < 2^30.
 inline constexpr int32_t rough_index_size = (int32_t{1} << (30 - rough_index_shift)) + 1;
 
-// rough_index[b] = the least table index whose number is >= b << rough_index_shift
-// (rough_table_size when there is none).
-extern uint32_t rough_index[rough_index_size];
+// Fills t.rough_index from t.rough_numbers: rough_index[b] = the least table index whose number is
+// >= b << rough_index_shift (rough_table_size when there is none). The build calls it.
+void build_rough_index(RoughTable& t);
 
-// Fills rough_index from rough_numbers. build_rough_table calls it after filling the table.
-void build_rough_index();
-
-// The same answer as rough_table_find(0, rough_table_size - 1, v) for every v: the rough_sums
+// The same answer as rough_table_find(t, 0, rough_table_size - 1, v) for every v: the rough_sums
 // entry of v when v is in the table strictly between its first and its last entry, else v + 1.
-uint32_t rough_table_lookup(uint32_t v);
+uint32_t rough_table_lookup(const RoughTable& t, uint32_t v);

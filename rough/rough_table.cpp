@@ -9,19 +9,13 @@
 #include <thread>
 #include <vector>
 
-#include "arith/prime_table.hpp"
+#include "arith/small_primes.hpp"
 #include "rough/huge_pages.hpp"
-#include "rough/rough_index.hpp"
-
-// Aligned to 2 MB so that they can be backed by huge pages: a lookup reads a few scattered
-// entries, and with 4 KB pages each of them would also cost a page-table walk.
-alignas(1 << 21) uint32_t rough_numbers[rough_table_size];
-alignas(1 << 21) uint32_t rough_sums[rough_table_size];
 
 namespace {
 
 // primes[200] = 1229 is the least prime a rough number can have.
-constexpr int32_t first_rough_prime_index = 200;
+constexpr int32_t first_rough_prime_index = trial_prime_count;
 
 // Width of the segments in which the products are generated and ordered: a bitmap of 8 KB and a
 // sum slot per integer (256 KB) stay in the core's cache.
@@ -32,25 +26,28 @@ constexpr int32_t stretch_count = 96;
 constexpr int32_t max_build_threads = 8;
 
 // Number of primes in the prime table that are <= x.
-int64_t primes_up_to(uint64_t x) { return std::upper_bound(primes, primes + prime_count, x) - primes; }
+int64_t primes_up_to(const PrimeTable& t, uint64_t x) {
+  return std::upper_bound(t.primes, t.primes + t.prime_count, x) - t.primes;
+}
 
 // Number of products p*q <= x of primes 1229 <= p <= q. For x < 1229^3 this counts exactly the
 // composites up to x without a prime factor up to 1223. Needs x / 1229 below the table's last prime.
-int64_t rough_composites_up_to(uint64_t x) {
+int64_t rough_composites_up_to(const PrimeTable& t, uint64_t x) {
+  const uint64_t* primes = t.primes;
   int64_t count = 0;
   for (int32_t i = first_rough_prime_index; primes[i] * primes[i] <= x; ++i) {
-    count += primes_up_to(x / primes[i]) - i;  // the primes q with p <= q <= x / p
+    count += primes_up_to(t, x / primes[i]) - i;  // the primes q with p <= q <= x / p
   }
   return count;
 }
 
 // The least x whose count reaches the table size: the largest table entry.
-uint64_t largest_rough_entry() {
+uint64_t largest_rough_entry(const PrimeTable& t) {
   uint64_t lo = small_prime_threshold;  // count(lo) = 0
   uint64_t hi = 1229ULL * 1229 * 1229 - 1;
   while (hi - lo > 1) {
     const uint64_t mid = lo + (hi - lo) / 2;
-    if (rough_composites_up_to(mid) >= rough_table_size) hi = mid; else lo = mid;
+    if (rough_composites_up_to(t, mid) >= rough_table_size) hi = mid; else lo = mid;
   }
   return hi;
 }
@@ -71,7 +68,9 @@ struct StretchWork {
 
 // Fills the entries for the integers lo..hi (inclusive) from table index `index` on: all p*q in
 // that stretch, ascending, with their sums.
-void fill_stretch(uint64_t lo, uint64_t hi, int64_t index, StretchWork& w) {
+void fill_stretch(const PrimeTable& t, RoughTable& table, uint64_t lo, uint64_t hi, int64_t index, StretchWork& w) {
+  const uint64_t* primes = t.primes;
+  const int32_t prime_count = t.prime_count;
   int32_t top = first_rough_prime_index;  // primes[first..top-1] have p*p <= hi
   while (primes[top] * primes[top] <= hi) ++top;
   for (int32_t i = first_rough_prime_index; i < top; ++i) {
@@ -96,8 +95,8 @@ void fill_stretch(uint64_t lo, uint64_t hi, int64_t index, StretchWork& w) {
     for (size_t word = 0; word < w.present.size(); ++word) {
       for (uint64_t bits = w.present[word]; bits != 0; bits &= bits - 1) {
         const uint64_t k = word * 64 + static_cast<uint64_t>(__builtin_ctzll(bits));
-        rough_numbers[index] = static_cast<uint32_t>(base + k);
-        rough_sums[index] = w.sums[k];
+        table.rough_numbers[index] = static_cast<uint32_t>(base + k);
+        table.rough_sums[index] = w.sums[k];
         ++index;
       }
     }
@@ -106,11 +105,14 @@ void fill_stretch(uint64_t lo, uint64_t hi, int64_t index, StretchWork& w) {
 
 }  // namespace
 
-void build_rough_table(int32_t threads) {
-  advise_huge_pages(rough_numbers, sizeof rough_numbers);
-  advise_huge_pages(rough_sums, sizeof rough_sums);
+std::unique_ptr<RoughTable> build_rough_table(const PrimeTable& t, int32_t threads) {
+  // Not value-initialised: the pages stay untouched until the build writes them, after the hint.
+  auto table = std::unique_ptr<RoughTable>(new RoughTable);
+  advise_huge_pages(table->rough_numbers, sizeof table->rough_numbers);
+  advise_huge_pages(table->rough_sums, sizeof table->rough_sums);
+  const uint64_t* primes = t.primes;
   const uint64_t first = 1229ULL * 1229;
-  const uint64_t last = largest_rough_entry();
+  const uint64_t last = largest_rough_entry(t);
   int32_t prime_slots = first_rough_prime_index;
   while (primes[prime_slots] * primes[prime_slots] <= last) ++prime_slots;
 
@@ -122,7 +124,7 @@ void build_rough_table(int32_t threads) {
   auto worker = [&] {
     StretchWork work(prime_slots);
     for (int32_t s; (s = next_stretch.fetch_add(1)) < stretch_count;) {
-      fill_stretch(bounds[s], bounds[s + 1] - 1, rough_composites_up_to(bounds[s] - 1), work);
+      fill_stretch(t, *table, bounds[s], bounds[s + 1] - 1, rough_composites_up_to(t, bounds[s] - 1), work);
     }
   };
   std::vector<std::thread> pool;
@@ -130,5 +132,6 @@ void build_rough_table(int32_t threads) {
   worker();
   for (auto& t : pool) t.join();
 
-  build_rough_index();
+  build_rough_index(*table);
+  return table;
 }

@@ -5,8 +5,6 @@
 
 #include "arith/divisor_sum.hpp"
 
-int32_t cycles_found = 0;
-
 void emit_console_and_cycles(RangeOutput& out, std::string_view text) {
   emit_line(out, Stream::console, text);
   emit_line(out, Stream::cycles, text);

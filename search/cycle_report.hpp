@@ -4,9 +4,6 @@
 #include <string_view>
 #include "search/range_output.hpp"
 
-// Cycles reported in the run, over all ranges; updated by the run control as range blocks are written.
-extern int32_t cycles_found;
-
 // Counts the cycle in out.cycles and writes "New cycle found!!" and the sequence from first up to,
 // not including, the first later term equal to stop, to the console and the cycles file.
 void report_cycle(uint64_t first, uint64_t stop, RangeOutput& out);

@@ -18,8 +18,8 @@ void scan_window(const Window& w, const SearchConfig& config, RangeOutput& out, 
 
 FollowEnd follow_sequence(const SearchConfig& config, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,
                           ScanStats* stats) {
-  return config.plain() ? follow_sequence_plain(config.bounds, n, t, x2, out, stats)
-                        : follow_sequence_fast(config.bounds, n, t, x2, out, stats);
+  return config.plain() ? follow_sequence_plain(config, n, t, x2, out, stats)
+                        : follow_sequence_fast(config, n, t, x2, out, stats);
 }
 
 ScanProgress::ScanProgress() : clock_(tick_ms()) {}

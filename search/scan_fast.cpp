@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "app/iq_list.hpp"
 #include "arith/fast_sigma.hpp"
 #include "rough/cofactor_sum.hpp"
+#include "search/iq_list.hpp"
 #include "search/scan.hpp"
 #include "search/sequence_lanes.hpp"
 
@@ -15,9 +15,9 @@ namespace {
 // s(t) for a pair that passed the fast reject, or 0 when the part of t made of the primes up to
 // some p <= 1223 is abundant (the pair is dropped there), or some value >= t when s(t) >= t: the
 // division stops as soon as a lower bound on sigma(t) proves s(t) >= t.
-uint64_t aliquot_of_t(uint64_t t, ScanStats* stats) {
+uint64_t aliquot_of_t(RestSigma rest, uint64_t t, ScanStats* stats) {
   uint64_t sigma_t = 0;
-  const SigmaExit exit = sigma_fast_bounded(t, 2 * t, true, sigma_cofactor_fast, &sigma_t);
+  const SigmaExit exit = sigma_fast_bounded(t, 2 * t, true, rest, &sigma_t);
   if (exit == SigmaExit::abundant_part) return 0;
   count_scan(stats, &ScanStats::t_factored, 1);
   return exit == SigmaExit::at_least_limit ? t : sigma_t - t;
@@ -25,39 +25,43 @@ uint64_t aliquot_of_t(uint64_t t, ScanStats* stats) {
 
 // The term after u (term floor < u < t), or some value >= t when the term after u is >= t: the
 // division stops as soon as a lower bound on sigma(u) proves that.
-uint64_t next_term(uint64_t u, uint64_t t) {
+uint64_t next_term(RestSigma rest, uint64_t u, uint64_t t) {
   uint64_t sigma_u = 0;
-  if (sigma_fast_bounded(u, t + u, false, sigma_cofactor_fast, &sigma_u) == SigmaExit::at_least_limit) return t;
+  if (sigma_fast_bounded(u, t + u, false, rest, &sigma_u) == SigmaExit::at_least_limit) return t;
   return sigma_u - u;
 }
 
 // A pair that passed the fast reject, followed at once: t must not be abundant, s(t) must lie in
 // (term floor, t), and then the sequence is followed.
-void examine_candidate(const DigitClass& bounds, uint64_t n, uint64_t t, RangeOutput& out, ScanStats* stats) {
+void examine_candidate(const SearchConfig& config, uint64_t n, uint64_t t, RangeOutput& out, ScanStats* stats) {
   count_scan(stats, &ScanStats::pairs_fast_pass, 1);
-  const uint64_t st = aliquot_of_t(t, stats);
-  if (walk_starts(st, t, bounds)) follow_sequence_fast(bounds, n, t, st, out, stats);
+  const uint64_t st = aliquot_of_t(cofactor_sum_fast(*config.rough_table), t, stats);
+  if (walk_starts(st, t, config.bounds)) follow_sequence_fast(config, n, t, st, out, stats);
 }
 
 }  // namespace
 
-uint64_t sigma_scan_fast(uint64_t x) { return sigma_fast(x, sigma_cofactor_fast); }
+uint64_t sigma_scan_fast(const RoughTable& table, uint64_t x) { return sigma_fast(x, cofactor_sum_fast(table)); }
 
-FollowEnd follow_sequence_fast(const DigitClass& bounds, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,
+FollowEnd follow_sequence_fast(const SearchConfig& config, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,
                                ScanStats* stats) {
-  return follow_walk(n, t, x2, bounds, next_term, out, stats);
+  const RestSigma rest = cofactor_sum_fast(*config.rough_table);
+  return follow_walk(n, t, x2, config.bounds, [rest](uint64_t u, uint64_t t) { return next_term(rest, u, t); }, out,
+                     stats);
 }
 
 void scan_window_fast(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats) {
   const DigitClass& bounds = config.bounds;
-  int64_t top = static_cast<int64_t>(iq_count) - 1;
+  const uint64_t* iq_values = config.iq_list->iq_values.get();
+  const uint64_t* iq_sums = config.iq_list->iq_sums.get();
+  int64_t top = static_cast<int64_t>(config.iq_list->iq_count) - 1;
   // Each q's pairs start at bottom, the first index with iq * q > 10^14, that is iq > 10^14 div q.
-  int64_t bottom = iq_count;
+  int64_t bottom = config.iq_list->iq_count;
   ScanProgress progress;
   // The lanes write their lines in pair order, and every pair of an entry is finished before the
   // entry's progress line.
   std::unique_ptr<SequenceLanes> lanes;
-  if (config.lanes) lanes = std::make_unique<SequenceLanes>(bounds, out, stats);
+  if (config.lanes) lanes = std::make_unique<SequenceLanes>(config, out, stats);
   for (int32_t i = 0; i < window_size; ++i) {
     if (w.window_rest[i] == 0) continue;
     const uint64_t q = w.window_q[i];
@@ -76,7 +80,7 @@ void scan_window_fast(const Window& w, const SearchConfig& config, RangeOutput& 
       const uint64_t t = iq_sums[j] * sigma_q - n;
       if (t >= n) [[unlikely]] {
         digest_candidate(out.digest, n, t);
-        if (lanes) lanes->add(n, t); else examine_candidate(bounds, n, t, out, stats);
+        if (lanes) lanes->add(n, t); else examine_candidate(config, n, t, out, stats);
       }
     }
     if (ScanProgress::due(i)) {

@@ -10,10 +10,13 @@
 #include "search/sequence_walk.hpp"
 #include "search/window.hpp"
 
-// sigma(x) for x >= 2 on the fast path: sigma_fast with sigma_cofactor_fast for the rough rest.
-uint64_t sigma_scan_fast(uint64_t x);
+struct RoughTable;
+
+// sigma(x) for x >= 2 on the fast path: sigma_fast with sigma_cofactor_fast on the table for the
+// rough rest.
+uint64_t sigma_scan_fast(const RoughTable& table, uint64_t x);
 
 // scan_window and follow_sequence (scan.hpp) on the fast path.
 void scan_window_fast(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats);
-FollowEnd follow_sequence_fast(const DigitClass& bounds, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,
+FollowEnd follow_sequence_fast(const SearchConfig& config, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,
                                ScanStats* stats);

@@ -3,37 +3,22 @@
 // follows the aliquot sequence from s(t) with sigma_scan.
 #include "search/scan_plain.hpp"
 
-#include "app/iq_list.hpp"
-#include "arith/prime_table.hpp"
+#include "arith/divisor_sum.hpp"
+#include "arith/small_primes.hpp"
 #include "rough/cofactor_sum.hpp"
+#include "search/iq_list.hpp"
 #include "search/scan.hpp"
 
 namespace {
 
-constexpr int32_t trial_prime_count = 200;  // 2 ... 1223
-
-// Removes every factor p from v (p divides v on entry); power becomes p^e, the result is
-// 1 + p + ... + p^e.
-inline uint64_t remove_prime_power(uint64_t& v, uint64_t p, uint64_t& power) {
-  v /= p;
-  power = p;
-  uint64_t s = p + 1;
-  while (v % p == 0) {
-    v /= p;
-    power *= p;
-    s = s * p + 1;
-  }
-  return s;
-}
-
 // sigma(t) by trial division by the first 200 primes and sigma_cofactor, or 0 as soon as the part
 // removed so far is abundant (then s(t) > t and t cannot be the maximum of its orbit).
-uint64_t sigma_unless_abundant(uint64_t t) {
+uint64_t sigma_unless_abundant(const RoughTable& table, uint64_t t) {
   uint64_t d = 1;  // sigma of the removed part
   uint64_t w = 1;  // the removed part
   uint64_t v = t;
   for (int32_t i = 0; i < trial_prime_count; ++i) {
-    const uint64_t p = primes[i];
+    const uint64_t p = small_primes[i];
     if (v % p != 0) continue;
     uint64_t power;
     d *= remove_prime_power(v, p, power);
@@ -41,43 +26,47 @@ uint64_t sigma_unless_abundant(uint64_t t) {
     if (d > 2 * w) return 0;
     if (v == 1) return d;
   }
-  return d * sigma_cofactor(v);
+  return d * sigma_cofactor(table, v);
 }
 
 // A pair that passed the fast reject: t must not be abundant, s(t) must lie in (term floor, t),
 // and then the sequence is followed.
-void examine_candidate(const DigitClass& bounds, uint64_t n, uint64_t t, RangeOutput& out, ScanStats* stats) {
+void examine_candidate(const SearchConfig& config, uint64_t n, uint64_t t, RangeOutput& out, ScanStats* stats) {
   count_scan(stats, &ScanStats::pairs_fast_pass, 1);
-  const uint64_t sigma_t = sigma_unless_abundant(t);
+  const uint64_t sigma_t = sigma_unless_abundant(*config.rough_table, t);
   if (sigma_t == 0) return;
   count_scan(stats, &ScanStats::t_factored, 1);
   const uint64_t st = sigma_t - t;
-  if (walk_starts(st, t, bounds)) follow_sequence_plain(bounds, n, t, st, out, stats);
+  if (walk_starts(st, t, config.bounds)) follow_sequence_plain(config, n, t, st, out, stats);
 }
 
 }  // namespace
 
-uint64_t sigma_scan(uint64_t x) {
+uint64_t sigma_scan(const RoughTable& table, uint64_t x) {
   uint64_t result = 1;
   for (int32_t i = 0; i < trial_prime_count; ++i) {
-    const uint64_t p = primes[i];
+    const uint64_t p = small_primes[i];
     if (x % p != 0) continue;
     uint64_t power;
     result *= remove_prime_power(x, p, power);
     if (x == 1) return result;
   }
-  return result * sigma_cofactor(x);
+  return result * sigma_cofactor(table, x);
 }
 
-FollowEnd follow_sequence_plain(const DigitClass& bounds, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,
+FollowEnd follow_sequence_plain(const SearchConfig& config, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,
                                 ScanStats* stats) {
-  return follow_walk(n, t, x2, bounds, [](uint64_t u, uint64_t) { return sigma_scan(u) - u; }, out, stats);
+  const RoughTable& table = *config.rough_table;
+  return follow_walk(n, t, x2, config.bounds, [&](uint64_t u, uint64_t) { return sigma_scan(table, u) - u; }, out,
+                     stats);
 }
 
 // The pair loop starts at 0 for every q and drops the pairs with n <= 10^14 one by one.
 void scan_window_plain(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats) {
   const DigitClass& bounds = config.bounds;
-  int64_t top = static_cast<int64_t>(iq_count) - 1;
+  const uint64_t* iq_values = config.iq_list->iq_values.get();
+  const uint64_t* iq_sums = config.iq_list->iq_sums.get();
+  int64_t top = static_cast<int64_t>(config.iq_list->iq_count) - 1;
   ScanProgress progress;
   for (int32_t i = 0; i < window_size; ++i) {
     if (w.window_rest[i] == 0) continue;
@@ -93,7 +82,7 @@ void scan_window_plain(const Window& w, const SearchConfig& config, RangeOutput&
       ++out.digest.pairs;
       if (t < n) continue;
       digest_candidate(out.digest, n, t);
-      examine_candidate(bounds, n, t, out, stats);
+      examine_candidate(config, n, t, out, stats);
     }
     if (ScanProgress::due(i)) progress.write(i, out);
   }

@@ -10,11 +10,13 @@
 #include "search/sequence_walk.hpp"
 #include "search/window.hpp"
 
-// sigma(x) for x >= 2: trial division by the first 200 primes, then sigma_cofactor for a rest
-// above 1.
-uint64_t sigma_scan(uint64_t x);
+struct RoughTable;
+
+// sigma(x) for x >= 2: trial division by the first 200 primes, then sigma_cofactor on the table
+// for a rest above 1.
+uint64_t sigma_scan(const RoughTable& table, uint64_t x);
 
 // scan_window and follow_sequence (scan.hpp) on the plain path.
 void scan_window_plain(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats);
-FollowEnd follow_sequence_plain(const DigitClass& bounds, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,
+FollowEnd follow_sequence_plain(const SearchConfig& config, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,
                                 ScanStats* stats);

@@ -8,6 +8,8 @@
 #include "search/iq_list_identity.hpp"
 
 class SievingPrimes;
+struct IqList;
+struct RoughTable;
 
 // The bounds of the class of D-digit n: cycles whose member before the maximum is an even n with
 // 10^(D-1) < n <= 10^D, followed while the terms stay above 10^(D-5) and below t, for at most
@@ -85,8 +87,10 @@ struct SearchConfig {
   SearchPath path = SearchPath::fast;
   bool lanes = true;  // fast path: many pairs followed at once (false: one after the other)
   DigitClass bounds = digit_class(15);
-  IqListIdentity iq_list;  // the identity of the iq list searched, for the range digests
+  IqListIdentity list_identity;  // the identity of the iq list searched, for the range digests
   // The read-only tables, built once at start-up and shared by every worker.
+  const IqList* iq_list = nullptr;
+  const RoughTable* rough_table = nullptr;
   const SievingPrimes* sieving_primes = nullptr;  // fast path: up to sieving_bound_for_range of the last range
 
   bool plain() const { return path == SearchPath::plain; }

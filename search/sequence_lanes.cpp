@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "arith/fast_factor.hpp"
+#include "arith/gcd.hpp"
 #include "arith/fast_primality.hpp"
 #include "arith/fast_sigma.hpp"
 #include "arith/montgomery.hpp"
 #include "arith/prime_lanes.hpp"
 #include "arith/rho_lanes.hpp"
+#include "arith/small_primes.hpp"
 #include "rough/cofactor_sum.hpp"
 #include "rough/rough_index.hpp"
 #include "rough/rough_table.hpp"
@@ -33,15 +35,12 @@ uint64_t rho_budget(uint64_t n) {
   return bits <= 44 ? (uint64_t{1} << 20) : (uint64_t{1} << 13);
 }
 
-// 1229^2: a divisor of a rough number below it is 1 or a prime.
-constexpr uint64_t rough_prime_bound = 1229ULL * 1229ULL;
-
-// gcd(f, g) = 1 for the parts f, g > 1 of a rough number. A part below 1229^2 is a prime, and a
-// prime is coprime to the other part unless it divides it: one division instead of a gcd, for the
-// common split where the walk found the smaller prime.
+// gcd(f, g) = 1 for the parts f, g > 1 of a rough number. A part below small_prime_threshold is a
+// prime, and a prime is coprime to the other part unless it divides it: one division instead of a
+// gcd, for the common split where the walk found the smaller prime.
 bool coprime_parts(uint64_t f, uint64_t g) {
-  if (f < rough_prime_bound) return g % f != 0;
-  if (g < rough_prime_bound) return f % g != 0;
+  if (f < small_prime_threshold) return g % f != 0;
+  if (g < small_prime_threshold) return f % g != 0;
   return gcd_binary(f, g) == 1;
 }
 
@@ -71,6 +70,8 @@ struct SequenceLanes::Impl {
   RangeOutput& out;
   ScanStats* stats;
   DigitClass bounds;
+  const RoughTable& table;
+  RestSigma rest;  // sigma_cofactor_fast on table
   uint64_t table_first, table_last;
   Lane lanes[lane_count];
   std::vector<int> free_lanes;
@@ -89,8 +90,14 @@ struct SequenceLanes::Impl {
   uint64_t next_seq = 0;
   int active = 0;
 
-  Impl(const DigitClass& b, RangeOutput& o, ScanStats* s)
-      : out(o), stats(s), bounds(b), table_first(rough_numbers[0]), table_last(rough_numbers[rough_table_size - 1]) {
+  Impl(const SearchConfig& config, RangeOutput& o, ScanStats* s)
+      : out(o),
+        stats(s),
+        bounds(config.bounds),
+        table(*config.rough_table),
+        rest(cofactor_sum_fast(table)),
+        table_first(table.rough_numbers[0]),
+        table_last(table.last()) {
     for (int i = lane_count - 1; i >= 0; --i) free_lanes.push_back(i);
   }
 
@@ -123,12 +130,12 @@ struct SequenceLanes::Impl {
       const uint64_t r = a.parts[--a.part_count];
       if (r <= table_last) {
         if (r <= table_first || r == table_last) {
-          a.d *= sigma_cofactor_fast(r);
+          a.d *= sigma_cofactor_fast(table, r);
           continue;
         }
         // A table lookup: its bucket slot is fetched now, its entries two rounds later, and it is
         // read at the round after that, while other lanes work.
-        __builtin_prefetch(&rough_index[r >> rough_index_shift]);
+        __builtin_prefetch(&table.rough_index[r >> rough_index_shift]);
         a.splitting = r;
         index_wait.push_back(i);
         return false;
@@ -201,7 +208,7 @@ struct SequenceLanes::Impl {
   void split(Lane& a, uint64_t r, uint64_t f) {
     const uint64_t g = r / f;
     if (!coprime_parts(f, g)) {
-      a.d *= sigma_rough_fast(r, sigma_cofactor_fast);
+      a.d *= sigma_rough_fast(r, rest);
       return;
     }
     a.parts[a.part_count++] = f;
@@ -297,13 +304,13 @@ struct SequenceLanes::Impl {
     for (const int i : index_aged) {
       const uint32_t r = static_cast<uint32_t>(lanes[i].splitting);
       const uint32_t b = r >> rough_index_shift;
-      const uint32_t at = rough_index[b];
-      const uint32_t end = rough_index[b + 1];
+      const uint32_t at = table.rough_index[b];
+      const uint32_t end = table.rough_index[b + 1];
       if (end > at) {
-        __builtin_prefetch(rough_numbers + at);
-        __builtin_prefetch(rough_numbers + end - 1);
-        __builtin_prefetch(rough_sums + at);
-        __builtin_prefetch(rough_sums + end - 1);
+        __builtin_prefetch(table.rough_numbers + at);
+        __builtin_prefetch(table.rough_numbers + end - 1);
+        __builtin_prefetch(table.rough_sums + at);
+        __builtin_prefetch(table.rough_sums + end - 1);
       }
       entry_wait.push_back(i);
     }
@@ -311,7 +318,7 @@ struct SequenceLanes::Impl {
     index_wait.clear();
     for (const int i : lookups) {
       Lane& a = lanes[i];
-      a.d *= rough_table_lookup(static_cast<uint32_t>(a.splitting));
+      a.d *= rough_table_lookup(table, static_cast<uint32_t>(a.splitting));
       run(i);
     }
     lookups.clear();
@@ -349,8 +356,8 @@ struct SequenceLanes::Impl {
   }
 };
 
-SequenceLanes::SequenceLanes(const DigitClass& bounds, RangeOutput& out, ScanStats* stats)
-    : impl_(std::make_unique<Impl>(bounds, out, stats)) {}
+SequenceLanes::SequenceLanes(const SearchConfig& config, RangeOutput& out, ScanStats* stats)
+    : impl_(std::make_unique<Impl>(config, out, stats)) {}
 
 SequenceLanes::~SequenceLanes() = default;
 

@@ -14,8 +14,9 @@
 
 class SequenceLanes {
  public:
-  // Pairs of the class with the given bounds; lines go to out, counts to stats (may be null).
-  SequenceLanes(const DigitClass& bounds, RangeOutput& out, ScanStats* stats = nullptr);
+  // Pairs of config's class, their divisor sums from config's rough table; lines go to out,
+  // counts to stats (may be null).
+  SequenceLanes(const SearchConfig& config, RangeOutput& out, ScanStats* stats = nullptr);
   ~SequenceLanes();
   SequenceLanes(const SequenceLanes&) = delete;
   SequenceLanes& operator=(const SequenceLanes&) = delete;

@@ -17,9 +17,8 @@ struct Window {
 inline uint64_t range_start(uint64_t a) { return a == 0 ? 1 : a * 1000000ULL; }
 
 // Fills w for q = start ... start + 999,999: the plain path's sieve, which trial-divides by the
-// primes 59 ... 1223 and finishes each rough rest with sigma_cofactor. Needs the prime table and
-// the rough table.
-void sieve_window(Window& w, uint64_t start);
+// primes 59 ... 1223 and finishes each rough rest with sigma_cofactor on the table.
+void sieve_window(Window& w, uint64_t start, const RoughTable& table);
 
 // The same window, factored whole by every prime up to the square root of its largest q (the
 // fast path's sieve): needs sieving primes up to at least sieving_bound_for_range of the range,

@@ -3,14 +3,12 @@
 // plain path's sieve (the fast path's is window_sieve_fast.cpp).
 #include "search/window.hpp"
 
-#include "arith/prime_table.hpp"
+#include "arith/small_primes.hpp"
 #include "rough/cofactor_sum.hpp"
 
 namespace {
 
 // The first 16 primes (2 ... 53) reject; the next 184 (59 ... 1223) are sieved out level by level.
-constexpr int32_t rejecting_prime_count = 16;
-constexpr int32_t sieving_prime_limit = 200;
 constexpr int32_t power_table_capacity = 64;
 
 // Every entry q = start + k: nothing removed yet, the whole of q still to factor.
@@ -70,28 +68,28 @@ void sieve_prime_powers(Window& w, uint64_t start, uint64_t p) {
 }
 
 // The rough rest above 1 joins q, and its divisor sum comes from sigma_cofactor.
-void finish_with_cofactors(Window& w) {
+void finish_with_cofactors(Window& w, const RoughTable& table) {
   for (int32_t k = 0; k < window_size; ++k) {
     const uint64_t rest = w.window_rest[k];
     if (rest > 1) {
       w.window_q[k] *= rest;
-      w.window_sigma[k] *= sigma_cofactor(rest);
+      w.window_sigma[k] *= sigma_cofactor(table, rest);
     }
   }
 }
 
 }  // namespace
 
-void sieve_window(Window& w, uint64_t start) {
+void sieve_window(Window& w, uint64_t start, const RoughTable& table) {
   initialise_window(w, start);
-  for (int32_t i = 0; i < rejecting_prime_count; ++i) reject_multiples(w, start, primes[i]);
-  for (int32_t i = rejecting_prime_count; i < sieving_prime_limit; ++i) sieve_prime_powers(w, start, primes[i]);
-  finish_with_cofactors(w);
+  for (int32_t i = 0; i < rejecting_prime_count; ++i) reject_multiples(w, start, small_primes[i]);
+  for (int32_t i = rejecting_prime_count; i < trial_prime_count; ++i) sieve_prime_powers(w, start, small_primes[i]);
+  finish_with_cofactors(w, table);
 }
 
 void sieve_range_window(Window& w, uint64_t start, const SearchConfig& config) {
   if (config.plain()) {
-    sieve_window(w, start);
+    sieve_window(w, start, *config.rough_table);
   } else {
     sieve_window_fast(w, start, *config.sieving_primes);
   }

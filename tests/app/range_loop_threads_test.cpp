@@ -79,17 +79,17 @@ Texts expected_texts(uint64_t first, uint64_t last) {
   return t;
 }
 
-// The three streams pointed at memory for the lifetime of the object.
+// Run output whose three streams write to memory.
 struct CapturedStreams {
   char* data[3] = {};
   size_t size[3] = {};
   std::FILE* files[3];
-  std::FILE* saved[3] = {console_stream, cycles_stream, worklog_stream};
+  OutputStreams out;
   CapturedStreams() {
     for (int i = 0; i < 3; ++i) files[i] = open_memstream(&data[i], &size[i]);
-    console_stream = files[0];
-    cycles_stream = files[1];
-    worklog_stream = files[2];
+    out.console = files[0];
+    out.cycles = files[1];
+    out.worklog = files[2];
   }
   Texts texts() {
     Texts t;
@@ -101,9 +101,6 @@ struct CapturedStreams {
     return t;
   }
   ~CapturedStreams() {
-    console_stream = saved[0];
-    cycles_stream = saved[1];
-    worklog_stream = saved[2];
     for (int i = 0; i < 3; ++i) {
       std::fclose(files[i]);
       std::free(data[i]);
@@ -127,8 +124,9 @@ TEST(RangeLoopThreads, BlocksInAscendingOrderWhateverTheThreads) {
     Texts got;
     {
       CapturedStreams streams;
-      cycles_found = -5;
-      run_ranges(c.first, c.last, {.threads = c.threads, .status_line = false, .compute = stand_in_range, .search = {}});
+      streams.out.cycles_found = -5;
+      run_ranges(c.first, c.last,
+                 {.threads = c.threads, .status_line = false, .compute = stand_in_range, .search = {}, .streams = &streams.out});
       got = streams.texts();
     }
     const Texts want = expected_texts(c.first, c.last);
@@ -160,8 +158,10 @@ TEST(RangeLoopThreads, StatusLineLeavesTheOutputAlone) {
   Texts got;
   for (int32_t threads : {1, 4}) {
     CapturedStreams streams;
-    run_ranges(100, 139, {.threads = threads, .status_line = true, .compute = stand_in_range, .search = {}});
+    run_ranges(100, 139,
+               {.threads = threads, .status_line = true, .compute = stand_in_range, .search = {}, .streams = &streams.out});
     got = streams.texts();
+    EXPECT_EQ(streams.out.console_line_before, nullptr);
     const Texts want = expected_texts(100, 139);
     EXPECT_EQ(got.console, want.console) << threads;
     EXPECT_EQ(got.cycles, want.cycles) << threads;
@@ -174,7 +174,6 @@ TEST(RangeLoopThreads, StatusLineLeavesTheOutputAlone) {
   const std::string shown = read_file(dir.path / "err");
   EXPECT_EQ(shown.rfind("\r0/40 ranges done (0.0%), -- ranges/min, 0 cycles, time left unknown", 0), 0u) << shown;
   EXPECT_EQ(shown.find('\n'), std::string::npos) << "the status line never ends a line";
-  EXPECT_EQ(console_line_before, nullptr);
 }
 
 TEST(RangeLoopThreads, WorkerCount) {

@@ -193,12 +193,12 @@ struct CapturedStream {
 
 TEST(RangeLoop, BlockWrittenInOrderAndItsCyclesCounted) {
   CapturedStream console, cycles, worklog;
-  std::FILE* saved[3] = {console_stream, cycles_stream, worklog_stream};
-  console_stream = console.f;
-  cycles_stream = cycles.f;
-  worklog_stream = worklog.f;
+  OutputStreams streams;
+  streams.console = console.f;
+  streams.cycles = cycles.f;
+  streams.worklog = worklog.f;
 
-  cycles_found = 1;
+  streams.cycles_found = 1;
   RangeOutput block;
   emit_line(block, Stream::console, "a");
   emit_line(block, Stream::worklog, "a");
@@ -207,17 +207,14 @@ TEST(RangeLoop, BlockWrittenInOrderAndItsCyclesCounted) {
   emit_line(block, Stream::worklog, "Range took 0 sec.");
   block.cycles = 2;
   EXPECT_EQ(console.text(), "");  // collected, not written yet
-  write_range_block(block);
+  write_range_block(streams, block);
   EXPECT_EQ(console.text(), "a\nNew cycle found!!\n");
   EXPECT_EQ(cycles.text(), "New cycle found!!\n");
   EXPECT_EQ(worklog.text(), "a\nRange took 0 sec.\n");
-  EXPECT_EQ(cycles_found, 3);
+  EXPECT_EQ(streams.cycles_found, 3);
   EXPECT_EQ(block.cycles, 0);
   EXPECT_TRUE(block.lines.empty());
 
-  console_stream = saved[0];
-  cycles_stream = saved[1];
-  worklog_stream = saved[2];
 }
 
 }  // namespace

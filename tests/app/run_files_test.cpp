@@ -25,27 +25,24 @@ const char* const cycles_name = "output_korvat_3-5.txt";
 const char* const worklog_name = "workdone_korvat_3-5.txt";
 const char* const checkpoint_name = "checkpoint_korvat_3-5.txt";
 
-// Runs each test in a fresh temporary directory and puts the streams back afterwards.
+// Runs each test in a fresh temporary directory with the run output of its own.
 class RunFiles : public ::testing::Test {
  protected:
   TempDir dir;
   std::filesystem::path saved_cwd = std::filesystem::current_path();
-  std::FILE* saved[3] = {console_stream, cycles_stream, worklog_stream};
+  OutputStreams streams;  // the run's output; no console
 
   void SetUp() override {
     std::filesystem::current_path(dir.path);
-    console_stream = nullptr;
+    streams.console = nullptr;
   }
   void TearDown() override {
     close_streams();
-    console_stream = saved[0];
-    cycles_stream = saved[1];
-    worklog_stream = saved[2];
     std::filesystem::current_path(saved_cwd);
   }
   void close_streams() {
-    for (std::FILE** f : {&cycles_stream, &worklog_stream}) {
-      if (*f != nullptr && *f != saved[1] && *f != saved[2]) std::fclose(*f);
+    for (std::FILE** f : {&streams.cycles, &streams.worklog}) {
+      if (*f != nullptr) std::fclose(*f);
       *f = nullptr;
     }
   }
@@ -56,8 +53,8 @@ class RunFiles : public ::testing::Test {
     emit_line(out, Stream::worklog, "Doing range " + std::to_string(a));
     emit_line(out, Stream::cycles, "cycle of " + std::to_string(a));
     out.cycles = cycles;
-    write_range_block(out);
-    ASSERT_TRUE(record_range_done(a, current_file_ends()));
+    write_range_block(streams, out);
+    ASSERT_TRUE(record_range_done(streams, a, current_file_ends(streams)));
   }
 
   Checkpoint checkpoint_on_disk() {
@@ -87,7 +84,7 @@ TEST_F(RunFiles, NewRunReplacesFilesAndStaleCheckpoint) {
   stale.cycles_bytes = 11;
   stale.worklog_bytes = 8;
   write_file(checkpoint_name, checkpoint_text(stale));
-  ASSERT_TRUE(start_run_files(15, 3, 5, list));
+  ASSERT_TRUE(start_run_files(streams, 15, 3, 5, list));
   EXPECT_EQ(read_file(cycles_name), "");
   EXPECT_EQ(read_file(worklog_name), "");
   const Checkpoint c = checkpoint_on_disk();
@@ -104,15 +101,15 @@ TEST_F(RunFiles, NewRunWhoseCheckpointCannotBeWrittenChangesNothing) {
   std::filesystem::create_directory(std::string(checkpoint_name) + ".tmp");
   const auto before = all_files();
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(start_run_files(15, 3, 5, list));
+  EXPECT_FALSE(start_run_files(streams, 15, 3, 5, list));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "valdrin: cannot create checkpoint_korvat_3-5.txt.tmp: Is a directory\n");
   EXPECT_EQ(all_files(), before);
 }
 
 TEST_F(RunFiles, RecordedLengthsAreTheFilesLengths) {
-  cycles_found = 0;
-  ASSERT_TRUE(start_run_files(15, 3, 5, list));
+  streams.cycles_found = 0;
+  ASSERT_TRUE(start_run_files(streams, 15, 3, 5, list));
   write_and_record(3, 0);
   write_and_record(4, 2);
   Checkpoint c = checkpoint_on_disk();
@@ -124,9 +121,9 @@ TEST_F(RunFiles, RecordedLengthsAreTheFilesLengths) {
   EXPECT_FALSE(c.finished);
   // The closing lines do not move the recorded lengths: a resume writes them again.
   RangeOutput out;
-  out.write_through = true;
+  out.write_through = &streams;
   emit_line(out, Stream::worklog, "found 2 cycles.");
-  ASSERT_TRUE(record_run_finished());
+  ASSERT_TRUE(record_run_finished(streams));
   const Checkpoint f = checkpoint_on_disk();
   EXPECT_TRUE(f.finished);
   EXPECT_EQ(f.worklog_bytes, c.worklog_bytes);
@@ -134,18 +131,18 @@ TEST_F(RunFiles, RecordedLengthsAreTheFilesLengths) {
 }
 
 TEST_F(RunFiles, ResumeCutsBothFilesBackAndContinuesAtTheirEnds) {
-  cycles_found = 0;
-  ASSERT_TRUE(start_run_files(15, 3, 5, list));
+  streams.cycles_found = 0;
+  ASSERT_TRUE(start_run_files(streams, 15, 3, 5, list));
   write_and_record(3, 1);
   close_streams();
   const std::string cycles = read_file(cycles_name), worklog = read_file(worklog_name);
   // Lines of a block that was being written when the run was interrupted, the last one cut.
   write_file(cycles_name, cycles + "cycle of 4\npart");
   write_file(worklog_name, worklog + "Doing ra");
-  cycles_found = 77;
+  streams.cycles_found = 77;
   Checkpoint c;
-  ASSERT_TRUE(resume_run_files(15, 3, 5, list, c));
-  EXPECT_EQ(cycles_found, 1);
+  ASSERT_TRUE(resume_run_files(streams, 15, 3, 5, list, c));
+  EXPECT_EQ(streams.cycles_found, 1);
   EXPECT_EQ(resume_first_range(c), 4u);
   EXPECT_EQ(read_file(cycles_name), cycles);
   EXPECT_EQ(read_file(worklog_name), worklog);
@@ -156,8 +153,8 @@ TEST_F(RunFiles, ResumeCutsBothFilesBackAndContinuesAtTheirEnds) {
 }
 
 TEST_F(RunFiles, RefusedResumesChangeNothing) {
-  cycles_found = 0;
-  ASSERT_TRUE(start_run_files(15, 3, 5, list));
+  streams.cycles_found = 0;
+  ASSERT_TRUE(start_run_files(streams, 15, 3, 5, list));
   write_and_record(3, 1);
   close_streams();
   const Checkpoint c = checkpoint_on_disk();
@@ -204,7 +201,7 @@ TEST_F(RunFiles, RefusedResumesChangeNothing) {
     const auto before = all_files();
     Checkpoint back;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(resume_run_files(15, 3, 5, k.list, back)) << k.what;
+    EXPECT_FALSE(resume_run_files(streams, 15, 3, 5, k.list, back)) << k.what;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), k.message + "\n") << k.what;
     EXPECT_EQ(all_files(), before) << k.what;
   }

@@ -81,24 +81,23 @@ TEST(StatusLineDrawing, RedrawnInPlaceSteppingAsideForConsoleLines) {
   char* data = nullptr;
   size_t size = 0;
   std::FILE* console = open_memstream(&data, &size);
-  std::FILE* saved_console = console_stream;
-  console_stream = console;
+  OutputStreams streams;
+  streams.console = console;
   std::string err;
   {
     CapturedStderr captured;
-    start_status_line();
+    start_status_line(streams);
     update_status_line("abc");
     update_status_line("x");  // shorter: blanks over the rest, then the text again
     RangeOutput out;
-    out.write_through = true;
+    out.write_through = &streams;
     emit_line(out, Stream::console, "New cycle found!!");  // the line is taken off, then drawn again
     emit_line(out, Stream::worklog, "not on the console");  // no worklog stream: dropped, no drawing
     update_status_line("abcd");
-    stop_status_line();
+    stop_status_line(streams);
     emit_line(out, Stream::console, "all range is done");  // after the end: no drawing
     err = captured.text();
   }
-  console_stream = saved_console;
   std::fclose(console);
   EXPECT_EQ(std::string(data, size), "New cycle found!!\nall range is done\n");
   std::free(data);
@@ -109,8 +108,8 @@ TEST(StatusLineDrawing, RedrawnInPlaceSteppingAsideForConsoleLines) {
             "\rx"
             "\rabcd"
             "\r    \r");
-  EXPECT_EQ(console_line_before, nullptr);
-  EXPECT_EQ(console_line_after, nullptr);
+  EXPECT_EQ(streams.console_line_before, nullptr);
+  EXPECT_EQ(streams.console_line_after, nullptr);
 }
 
 }  // namespace

@@ -32,11 +32,7 @@ std::set<std::string> files_in(const TempDir& dir) {
 
 // The maximal precomputed element the start-up reports: the rough table's last entry.
 uint32_t maximal_precomputed_element() {
-  static const uint32_t value = [] {
-    build_prime_table();
-    build_rough_table(8);
-    return rough_numbers[rough_table_size - 1];
-  }();
+  static const uint32_t value = build_rough_table(*make_prime_table(), 8)->last();
   return value;
 }
 

@@ -6,18 +6,14 @@
 
 #include "arith/divisor_sum.hpp"
 #include "arith/primality.hpp"
-#include "arith/prime_table.hpp"
+#include "arith/small_primes.hpp"
+#include "support/prime_table_once.hpp"
 #include "support/pari_oracle.hpp"
 #include "test_sizes.hpp"
 
 namespace {
 
-class DivisorSum : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (prime_count == 0) build_prime_table();
-  }
-};
+class DivisorSum : public ::testing::Test {};
 
 TEST_F(DivisorSum, TrialSmallValues) {
   EXPECT_EQ(sigma_trial(1), 1u);
@@ -39,6 +35,7 @@ TEST_F(DivisorSum, TrialHandsTheRoughRestToRho) {
 // least prime at or above the threshold goes through the five bases.
 TEST_F(DivisorSum, RhoPrimeShortcut) {
   rho_trace t;
+  const uint8_t* prime_flags = test_prime_table().prime_flags;
   for (uint64_t n = 1229; n < small_prime_threshold; n += 2) {
     if (!prime_flags[n]) continue;
     ASSERT_EQ(sigma_rho_traced(n, &t), n + 1) << n;
@@ -148,7 +145,7 @@ TEST_F(DivisorSum, RhoSplitSendsTheRestToItsCaller) {
   };
   for (const auto& c : cases) {
     rests_seen.clear();
-    EXPECT_EQ(sigma_rho_split(c.n, recording_rest_sigma), sigma_trial(c.n)) << c.n;
+    EXPECT_EQ(sigma_rho_split(c.n, rest_sigma_of<recording_rest_sigma>()), sigma_trial(c.n)) << c.n;
     EXPECT_EQ(rests_seen, c.rests) << c.n;
   }
 }

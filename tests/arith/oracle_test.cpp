@@ -13,7 +13,8 @@
 
 #include "arith/divisor_sum.hpp"
 #include "arith/primality.hpp"
-#include "arith/prime_table.hpp"
+#include "arith/small_primes.hpp"
+#include "support/prime_table_once.hpp"
 #include "support/pari_oracle.hpp"
 #include "test_sizes.hpp"
 
@@ -25,7 +26,7 @@ const u128 two_to_63 = static_cast<u128>(1) << 63;
 class Oracle : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (prime_count == 0) build_prime_table();
+    test_prime_table();
   }
 };
 
@@ -123,7 +124,7 @@ TEST_F(Oracle, PrimePowersFrom1229) {
   std::mt19937_64 rng(1004);
   sample sm;
   for (int32_t i = 200; sm.ns.size() < sample_size / 2; ++i) {
-    const uint64_t p = primes[i];
+    const uint64_t p = test_prime_table().primes[i];
     std::vector<uint64_t> f;
     for (u128 pk = p; pk < two_to_63 && sm.ns.size() < sample_size / 2; pk *= p) {
       f.push_back(p);
@@ -155,11 +156,11 @@ TEST_F(Oracle, ManyPrimeFactorsJustAbove1223) {
     std::vector<uint64_t> f;
     if (rng() % 2) {
       const int small_factors = 1 + static_cast<int>(rng() % 3);
-      for (int i = 0; i < small_factors; ++i) f.push_back(primes[rng() % 200]);
+      for (int i = 0; i < small_factors; ++i) f.push_back(small_primes[rng() % trial_prime_count]);
     }
     for (uint64_t p : f) n *= p;
     for (;;) {
-      const uint64_t p = primes[200 + rng() % 70];
+      const uint64_t p = test_prime_table().primes[200 + rng() % 70];
       if (n * p >= two_to_63) break;
       n *= p;
       f.push_back(p);
@@ -198,7 +199,7 @@ void add_three_prime_carmichael_numbers(uint64_t c_max, sample& out) {
 // p from the prime table.
 void add_two_prime_base2_pseudoprimes(int32_t prime_limit, sample& out) {
   for (int32_t i = 1; i < prime_limit; ++i) {
-    const uint64_t p = primes[i];
+    const uint64_t p = test_prime_table().primes[i];
     for (uint64_t k = 2; k <= 8; ++k) {
       const uint64_t q = k * (p - 1) + 1;
       const u128 n = static_cast<u128>(p) * q;
@@ -214,7 +215,7 @@ void add_two_prime_base2_pseudoprimes(int32_t prime_limit, sample& out) {
 TEST_F(Oracle, StrongPseudoprimes) {
   sample pool;
   add_three_prime_carmichael_numbers(sample_size >= 100000 ? 100 : 30, pool);
-  add_two_prime_base2_pseudoprimes(sample_size >= 100000 ? prime_count : prime_count / 10, pool);
+  add_two_prime_base2_pseudoprimes(sample_size >= 100000 ? test_prime_table().prime_count : test_prime_table().prime_count / 10, pool);
   // The least strong pseudoprimes to the first 5, 6, 7 and 9 prime bases; PARI factors them.
   sample sm;
   for (uint64_t n : {2152302898747ULL, 3474749660383ULL, 341550071728321ULL, 3825123056546413051ULL}) sm.add(n, {});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "arith/fast_factor.hpp"
+#include "arith/gcd.hpp"
 #include "arith/primality.hpp"
 #include "arith/test_sizes.hpp"
 #include "number_classes.hpp"

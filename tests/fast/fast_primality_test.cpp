@@ -9,7 +9,7 @@
 
 #include "arith/fast_primality.hpp"
 #include "arith/montgomery.hpp"
-#include "arith/prime_table.hpp"
+#include "support/prime_table_once.hpp"
 #include "arith/small_prime_inverses.hpp"
 #include "arith/test_sizes.hpp"
 #include "number_classes.hpp"
@@ -65,7 +65,7 @@ TEST(Montgomery, ProductsMatchTheRemainderOf128BitProducts) {
 
 TEST(SmallPrimeInverses, DivisibilityAndQuotientForEveryPrime) {
   std::mt19937_64 rng(7);
-  for (int i = 1; i < small_prime_count; ++i) {
+  for (int i = 1; i < trial_prime_count; ++i) {
     const PrimeInverse& e = small_prime_inverses[i];
     ASSERT_EQ(e.p * e.inverse, 1u);
     for (int k = 0; k < 3000; ++k) {
@@ -85,7 +85,7 @@ TEST(SmallPrimeInverses, DivisibilityAndQuotientForEveryPrime) {
 
 // Every n up to 2 * 10^7 against the sieve of the prime table.
 TEST(IsPrimeFast, ExhaustiveSmallRange) {
-  if (prime_count == 0) build_prime_table();
+  const uint8_t* prime_flags = test_prime_table().prime_flags;
   const uint64_t limit = scaled(20000000);
   for (uint64_t n = 0; n <= limit; ++n) ASSERT_EQ(is_prime_fast(n), prime_flags[n] == 1) << n;
 }

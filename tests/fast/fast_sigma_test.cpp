@@ -7,19 +7,14 @@
 
 #include "arith/divisor_sum.hpp"
 #include "arith/fast_sigma.hpp"
-#include "arith/prime_table.hpp"
+#include "arith/small_primes.hpp"
 #include "arith/test_sizes.hpp"
 #include "number_classes.hpp"
 #include "support/pari_oracle.hpp"
 
 namespace {
 
-class FastSigma : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (prime_count == 0) build_prime_table();
-  }
-};
+class FastSigma : public ::testing::Test {};
 
 TEST_F(FastSigma, AgreesWithADivisorSieve) {
   const uint64_t limit = scaled(3000000);
@@ -28,19 +23,19 @@ TEST_F(FastSigma, AgreesWithADivisorSieve) {
     for (uint64_t m = d; m <= limit; m += d) sum[m] += d;
   }
   for (uint64_t n = 1; n <= limit; ++n) {
-    ASSERT_EQ(sigma_fast(n, nullptr), sum[n]) << n;
+    ASSERT_EQ(sigma_fast(n, {}), sum[n]) << n;
     if (rough_part(n) == n) {
-      ASSERT_EQ(sigma_rough_fast(n, nullptr), sum[n]) << n;
+      ASSERT_EQ(sigma_rough_fast(n, {}), sum[n]) << n;
     }
   }
 }
 
 TEST_F(FastSigma, EdgeValues) {
-  EXPECT_EQ(sigma_fast(1, nullptr), 1u);
-  EXPECT_EQ(sigma_rough_fast(1, nullptr), 1u);
-  for (int k = 1; k <= 62; ++k) EXPECT_EQ(sigma_fast(1ULL << k, nullptr), (1ULL << (k + 1)) - 1) << k;
-  EXPECT_EQ(sigma_fast(1223ULL * 1223 * 1223 * 6, nullptr), 12ULL * (1 + 1223 + 1223ULL * 1223 + 1223ULL * 1223 * 1223));
-  EXPECT_EQ(sigma_rough_fast(1229ULL * 1229 * 1229, nullptr), 1857843660u);
+  EXPECT_EQ(sigma_fast(1, {}), 1u);
+  EXPECT_EQ(sigma_rough_fast(1, {}), 1u);
+  for (int k = 1; k <= 62; ++k) EXPECT_EQ(sigma_fast(1ULL << k, {}), (1ULL << (k + 1)) - 1) << k;
+  EXPECT_EQ(sigma_fast(1223ULL * 1223 * 1223 * 6, {}), 12ULL * (1 + 1223 + 1223ULL * 1223 + 1223ULL * 1223 * 1223));
+  EXPECT_EQ(sigma_rough_fast(1229ULL * 1229 * 1229, {}), 1857843660u);
 }
 
 // Every class of the comparison against PARI, a few thousand of each.
@@ -55,10 +50,10 @@ TEST_F(FastSigma, AgreesWithPariOnEveryClass) {
   const auto pari = pari_sigma(ns);
   ASSERT_EQ(pari.size(), ns.size());
   for (size_t i = 0; i < ns.size(); ++i) {
-    ASSERT_EQ(static_cast<u128>(sigma_fast(ns[i], nullptr)), pari[i]) << ns[i];
+    ASSERT_EQ(static_cast<u128>(sigma_fast(ns[i], {})), pari[i]) << ns[i];
     const uint64_t r = rough_part(ns[i]);
     if (r == ns[i]) {
-      ASSERT_EQ(static_cast<u128>(sigma_rough_fast(r, nullptr)), pari[i]) << ns[i];
+      ASSERT_EQ(static_cast<u128>(sigma_rough_fast(r, {})), pari[i]) << ns[i];
     }
   }
 }
@@ -70,7 +65,7 @@ TEST_F(FastSigma, AgreesWithSigmaTrialOnEveryClass) {
   for (uint64_t n : rough_prime_powers(scaled(20000), 32)) ns.push_back(n);
   for (uint64_t n : products_2_26_2_32(scaled(1000), 33)) ns.push_back(n);
   for (uint64_t n : strong_pseudoprimes()) ns.push_back(n);
-  for (uint64_t n : ns) ASSERT_EQ(sigma_fast(n, nullptr), sigma_trial(n)) << n;
+  for (uint64_t n : ns) ASSERT_EQ(sigma_fast(n, {}), sigma_trial(n)) << n;
 }
 
 // The trial division in vectors and one prime at a time: the same sums and the same exits, on
@@ -85,7 +80,7 @@ TEST_F(FastSigma, VectorTrialDivisionEqualsOnePrimeAtATime) {
     uint64_t n = 1;
     const int factors = 1 + static_cast<int>(next() >> 61);
     for (int f = 0; f < factors; ++f) {
-      const uint64_t p = primes[static_cast<int>((next() >> 33) % 200)];
+      const uint64_t p = small_primes[static_cast<int>((next() >> 33) % trial_prime_count)];
       if (n < (uint64_t{1} << 40) / p) n *= p;
       if (next() >> 63 && n < (uint64_t{1} << 40) / p) n *= p;
     }
@@ -102,15 +97,15 @@ TEST_F(FastSigma, VectorTrialDivisionEqualsOnePrimeAtATime) {
     if (n < 2 || n >= (uint64_t{1} << 59)) continue;
     ASSERT_TRUE(fast_sigma_use_vectors(false) == false);
     uint64_t plain_sigma = 0, plain_bounded = 0;
-    const uint64_t plain = sigma_fast(n, nullptr);
-    const bool plain_abundant = sigma_fast_unless_abundant(n, nullptr, &plain_sigma);
-    const SigmaExit plain_exit = sigma_fast_bounded(n, 2 * n, false, nullptr, &plain_bounded);
+    const uint64_t plain = sigma_fast(n, {});
+    const bool plain_abundant = sigma_fast_unless_abundant(n, {}, &plain_sigma);
+    const SigmaExit plain_exit = sigma_fast_bounded(n, 2 * n, false, {}, &plain_bounded);
     fast_sigma_use_vectors(true);
     uint64_t vector_sigma = 0, vector_bounded = 0;
-    ASSERT_EQ(sigma_fast(n, nullptr), plain) << n;
-    ASSERT_EQ(sigma_fast_unless_abundant(n, nullptr, &vector_sigma), plain_abundant) << n;
+    ASSERT_EQ(sigma_fast(n, {}), plain) << n;
+    ASSERT_EQ(sigma_fast_unless_abundant(n, {}, &vector_sigma), plain_abundant) << n;
     ASSERT_EQ(vector_sigma, plain_sigma) << n;
-    ASSERT_EQ(sigma_fast_bounded(n, 2 * n, false, nullptr, &vector_bounded), plain_exit) << n;
+    ASSERT_EQ(sigma_fast_bounded(n, 2 * n, false, {}, &vector_bounded), plain_exit) << n;
     ASSERT_EQ(vector_bounded, plain_bounded) << n;
     if (n < 100000000000000ULL && n % 7 == 0) {
       ASSERT_EQ(plain, sigma_trial(n)) << n;
@@ -123,7 +118,7 @@ TEST_F(FastSigma, VectorTrialDivisionEqualsOnePrimeAtATime) {
 std::vector<uint64_t> parts_seen;
 uint64_t recording_rest(uint64_t a) {
   parts_seen.push_back(a);
-  return sigma_rough_fast(a, nullptr);
+  return sigma_rough_fast(a, {});
 }
 
 TEST_F(FastSigma, RestHookGetsCoprimeProperParts) {
@@ -135,7 +130,7 @@ TEST_F(FastSigma, RestHookGetsCoprimeProperParts) {
   for (uint64_t n : ns) {
     SCOPED_TRACE(n);
     parts_seen.clear();
-    ASSERT_EQ(sigma_rough_fast(n, recording_rest), sigma_rough_fast(n, nullptr));
+    ASSERT_EQ(sigma_rough_fast(n, rest_sigma_of<recording_rest>()), sigma_rough_fast(n, {}));
     if (parts_seen.empty()) continue;
     ++split;
     ASSERT_EQ(parts_seen.size(), 2u);
@@ -147,10 +142,10 @@ TEST_F(FastSigma, RestHookGetsCoprimeProperParts) {
   EXPECT_GT(split, 200u);
   // sigma_fast hands the whole rough rest over once.
   parts_seen.clear();
-  EXPECT_EQ(sigma_fast(6ULL * 1229 * 1231, recording_rest), 12ULL * 1230 * 1232);
+  EXPECT_EQ(sigma_fast(6ULL * 1229 * 1231, rest_sigma_of<recording_rest>()), 12ULL * 1230 * 1232);
   EXPECT_EQ(parts_seen, std::vector<uint64_t>{1229ULL * 1231});
   parts_seen.clear();
-  EXPECT_EQ(sigma_fast(6ULL * 1223, recording_rest), 12ULL * 1224);
+  EXPECT_EQ(sigma_fast(6ULL * 1223, rest_sigma_of<recording_rest>()), 12ULL * 1224);
   EXPECT_TRUE(parts_seen.empty());
 }
 
@@ -158,8 +153,8 @@ TEST_F(FastSigma, RestHookGetsCoprimeProperParts) {
 // part of t made of the primes up to p is abundant.
 bool reference_exits(uint64_t t) {
   uint64_t w = 1, d = 1, v = t;
-  for (int i = 0; i < 200 && v > 1; ++i) {
-    const uint64_t p = primes[i];
+  for (int i = 0; i < trial_prime_count && v > 1; ++i) {
+    const uint64_t p = small_primes[i];
     if (v % p != 0) continue;
     uint64_t pk = 1, s = 1;
     while (v % p == 0) {
@@ -186,7 +181,7 @@ TEST_F(FastSigma, AbundanceExitFollowsTheReferenceRule) {
   for (uint64_t t : ts) {
     SCOPED_TRACE(t);
     uint64_t s = 0;
-    const bool exited = sigma_fast_unless_abundant(t, nullptr, &s);
+    const bool exited = sigma_fast_unless_abundant(t, {}, &s);
     ASSERT_EQ(exited, reference_exits(t));
     if (exited) {
       ++exits;

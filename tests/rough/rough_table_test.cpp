@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "arith/divisor_sum.hpp"
-#include "arith/prime_table.hpp"
+#include "arith/small_primes.hpp"
+#include "rough_table_reference.hpp"
 #include "rough/rough_table.hpp"
 #include "support/pari_oracle.hpp"
+#include "support/prime_table_once.hpp"
 #include "table_environment.hpp"
 
 namespace {
@@ -20,24 +22,24 @@ constexpr int64_t reference_prefix = 20000;
 constexpr int64_t reference_prefix = 300000;
 #endif
 
-class RoughTable : public ::testing::Test {
+class RoughTableBuild : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ensure_tables_built(); }
 };
 
-TEST_F(RoughTable, FastBuildEqualsSegmentConstructionOnPrefix) {
+TEST_F(RoughTableBuild, FastBuildEqualsSegmentConstructionOnPrefix) {
   std::vector<uint32_t> numbers(reference_prefix + 1, 0), sums(reference_prefix + 1, 0);
   build_rough_table_reference(numbers.data(), sums.data(), reference_prefix);
   // The construction stops right after the last requested entry.
   EXPECT_EQ(numbers[reference_prefix], 0u);
   EXPECT_EQ(sums[reference_prefix], 0u);
   for (int64_t i = 0; i < reference_prefix; ++i) {
-    ASSERT_EQ(numbers[i], rough_numbers[i]) << "entry " << i;
-    ASSERT_EQ(sums[i], rough_sums[i]) << "sum of entry " << i << " = " << numbers[i];
+    ASSERT_EQ(numbers[i], table().rough_numbers[i]) << "entry " << i;
+    ASSERT_EQ(sums[i], table().rough_sums[i]) << "sum of entry " << i << " = " << numbers[i];
   }
 }
 
-TEST_F(RoughTable, SegmentConstructionStartsWithTheSquaresOf1229And1231) {
+TEST_F(RoughTableBuild, SegmentConstructionStartsWithTheSquaresOf1229And1231) {
   uint32_t numbers[3] = {}, sums[3] = {};
   build_rough_table_reference(numbers, sums, 3);
   const uint32_t want_numbers[3] = {1510441, 1512899, 1515361};
@@ -54,7 +56,7 @@ struct EndEntry {
   uint32_t sum;
 };
 
-TEST_F(RoughTable, EndEntries) {
+TEST_F(RoughTableBuild, EndEntries) {
   const EndEntry cases[] = {
       {0, 1510441, 1511671},               // 1229^2
       {1, 1512899, 1515360},               // 1229 * 1231
@@ -62,22 +64,22 @@ TEST_F(RoughTable, EndEntries) {
       {19999999, table_last_entry, 727065760},   // 15121 * 48079
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(rough_numbers[c.index], c.number) << "index " << c.index;
-    EXPECT_EQ(rough_sums[c.index], c.sum) << "index " << c.index;
+    EXPECT_EQ(table().rough_numbers[c.index], c.number) << "index " << c.index;
+    EXPECT_EQ(table().rough_sums[c.index], c.sum) << "index " << c.index;
   }
 }
 
-TEST_F(RoughTable, StrictlyAscendingAndFull) {
+TEST_F(RoughTableBuild, StrictlyAscendingAndFull) {
   for (int32_t i = 1; i < rough_table_size; ++i) {
-    ASSERT_LT(rough_numbers[i - 1], rough_numbers[i]) << "at index " << i;
+    ASSERT_LT(table().rough_numbers[i - 1], table().rough_numbers[i]) << "at index " << i;
   }
-  EXPECT_EQ(rough_numbers[rough_table_size - 1], table_last_entry);
+  EXPECT_EQ(table().rough_numbers[rough_table_size - 1], table_last_entry);
 }
 
 // Walks 1223^2 .. the last entry with a segmented sieve of its own: an integer is a rough composite
 // when no prime up to 1223 divides it and some prime from 1229 up to its square root does. Every
 // such integer must be the next table entry, and every entry must be met.
-TEST_F(RoughTable, EveryRoughCompositeIsInTheTableAndNothingElse) {
+TEST_F(RoughTableBuild, EveryRoughCompositeIsInTheTableAndNothingElse) {
 #ifdef VALDRIN_SANITIZE
   const uint64_t stop = 30000000;  // the first segments only
 #else
@@ -86,6 +88,7 @@ TEST_F(RoughTable, EveryRoughCompositeIsInTheTableAndNothingElse) {
   constexpr uint64_t width = 1 << 20;
   std::vector<uint8_t> rough(width), composite(width);
   int64_t next = 0;
+  const uint64_t* primes = test_prime_table().primes;
   for (uint64_t base = small_prime_threshold; base <= stop; base += width) {
     std::fill(rough.begin(), rough.end(), 1);
     std::fill(composite.begin(), composite.end(), 0);
@@ -99,7 +102,7 @@ TEST_F(RoughTable, EveryRoughCompositeIsInTheTableAndNothingElse) {
     for (uint64_t k = 0; k < width && base + k <= stop; ++k) {
       if (!rough[k] || !composite[k]) continue;
       ASSERT_LT(next, rough_table_size);
-      ASSERT_EQ(rough_numbers[next], base + k) << "table index " << next;
+      ASSERT_EQ(table().rough_numbers[next], base + k) << "table index " << next;
       ++next;
     }
   }
@@ -108,14 +111,14 @@ TEST_F(RoughTable, EveryRoughCompositeIsInTheTableAndNothingElse) {
 #endif
 }
 
-TEST_F(RoughTable, SampledEntriesAreRoughCompositesWithTheirSigma) {
+TEST_F(RoughTableBuild, SampledEntriesAreRoughCompositesWithTheirSigma) {
   std::mt19937_64 rng(31);
   std::vector<uint64_t> sample;
   for (int i = 0; i < 3000; ++i) sample.push_back(rng() % rough_table_size);
   sample.push_back(0);
   sample.push_back(rough_table_size - 1);
   std::vector<uint64_t> values;
-  for (uint64_t i : sample) values.push_back(rough_numbers[i]);
+  for (uint64_t i : sample) values.push_back(table().rough_numbers[i]);
   const auto pari_prime = pari_isprime(values);
   const auto pari_sum = pari_sigma(values);
   ASSERT_EQ(pari_prime.size(), values.size());
@@ -124,18 +127,18 @@ TEST_F(RoughTable, SampledEntriesAreRoughCompositesWithTheirSigma) {
     const uint64_t n = values[j];
     EXPECT_FALSE(pari_prime[j]) << n;
     EXPECT_FALSE(has_small_factor(n)) << n;
-    EXPECT_EQ(rough_sums[sample[j]], sigma_trial(n)) << n;
-    EXPECT_EQ(u128{rough_sums[sample[j]]}, pari_sum[j]) << n;
+    EXPECT_EQ(table().rough_sums[sample[j]], sigma_trial(n)) << n;
+    EXPECT_EQ(u128{table().rough_sums[sample[j]]}, pari_sum[j]) << n;
   }
 }
 
 // Integers strictly between two consecutive entries are primes or have a factor up to 1223.
-TEST_F(RoughTable, SampledGapsHoldNoRoughComposite) {
+TEST_F(RoughTableBuild, SampledGapsHoldNoRoughComposite) {
   std::mt19937_64 rng(32);
   std::vector<uint64_t> rough_between;
   for (int i = 0; i < 20000; ++i) {
     const int64_t k = static_cast<int64_t>(rng() % (rough_table_size - 1));
-    const uint32_t lo = rough_numbers[k], hi = rough_numbers[k + 1];
+    const uint32_t lo = table().rough_numbers[k], hi = table().rough_numbers[k + 1];
     if (hi - lo < 2) continue;
     const uint64_t n = lo + 1 + rng() % (hi - lo - 1);
     if (!has_small_factor(n)) rough_between.push_back(n);

@@ -6,8 +6,13 @@
 // The table's last entry, the maximal precomputed element.
 inline constexpr uint32_t table_last_entry = 727002559;
 
+struct RoughTable;
+
 // Builds the prime table and the rough table (once; later calls do nothing).
 void ensure_tables_built();
+
+// The rough table of the test program, built on first use.
+const RoughTable& table();
 
 // n has a prime factor among the first 200 primes (2 to 1223).
 bool has_small_factor(uint64_t n);

@@ -25,7 +25,6 @@ class CycleReport : public ::testing::TestWithParam<std::pair<uint64_t, uint64_t
 
 TEST_P(CycleReport, WritesTheMembersToBothStreamsConsoleFirst) {
   const auto [first, stop] = GetParam();
-  const int32_t before = cycles_found;
   RangeOutput out;
   report_cycle(first, stop, out);
   std::vector<std::string> want = {"New cycle found!!"};
@@ -35,8 +34,7 @@ TEST_P(CycleReport, WritesTheMembersToBothStreamsConsoleFirst) {
     EXPECT_EQ(out.lines[2 * k], std::make_pair(Stream::console, want[k]));
     EXPECT_EQ(out.lines[2 * k + 1], std::make_pair(Stream::cycles, want[k]));
   }
-  EXPECT_EQ(out.cycles, 1);
-  EXPECT_EQ(cycles_found, before);  // the run control adds the range's count when it writes the range
+  EXPECT_EQ(out.cycles, 1);  // the run control adds the range's count to the run's when it writes the range
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,8 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CycleReportCount, EveryCallCountsOnceAndWritesThroughWhenAsked) {
   prepare_tables();
+  OutputStreams streams;  // the console is stdout; the cycles stream is not open here
   RangeOutput out;
-  out.write_through = true;  // console_stream is stdout; the cycles stream is not open here
+  out.write_through = &streams;
   report_cycle(220, 220, out);
   report_cycle(220, 220, out);
   EXPECT_TRUE(out.lines.empty());

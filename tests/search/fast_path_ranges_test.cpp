@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/iq_list.hpp"
+#include "search/iq_list.hpp"
 #include "arith/sieving_primes.hpp"
 #include "end_to_end_support.hpp"
 #include "search/scan.hpp"
@@ -23,14 +24,15 @@ class FastPathRanges : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     prepare_tables();
+    IqList& list = test_iq_list();
     IqListParse p;
-    p.values = iq_values;
-    p.sums = iq_sums;
-    p.capacity = iq_capacity;
+    p.values = list.iq_values.get();
+    p.sums = list.iq_sums.get();
+    p.capacity = list.capacity;
     iq_list_read_file(p, full_iq_list().c_str());
     ASSERT_EQ(p.fault, IqListFault::none);
-    iq_count = p.count;
-    ASSERT_EQ(iq_count, 7047204);
+    list.iq_count = p.count;
+    ASSERT_EQ(list.iq_count, 7047204);
   }
 };
 
@@ -115,16 +117,18 @@ TEST_F(FastPathRanges, AmicablePairOfRange9751890) {
 // a progress line comes at every live index that is a multiple of 100. Range 0 is slow with the
 // full list, so this runs on every 1000th entry of it, the indexes 0 to 499.
 TEST_F(FastPathRanges, StartOfRange0WithEvery1000thEntry) {
+  IqList& list = test_iq_list();
   std::vector<std::pair<uint64_t, uint64_t>> sample;
-  for (int32_t j = 0; j < iq_count; j += 1000) sample.emplace_back(iq_values[j], iq_sums[j]);
-  const int32_t full_count = iq_count;
-  std::vector<uint64_t> full_values(iq_values, iq_values + full_count), full_sums(iq_sums, iq_sums + full_count);
+  for (int32_t j = 0; j < list.iq_count; j += 1000) sample.emplace_back(list.iq_values[j], list.iq_sums[j]);
+  const int32_t full_count = list.iq_count;
+  std::vector<uint64_t> full_values(list.iq_values.get(), list.iq_values.get() + full_count);
+  std::vector<uint64_t> full_sums(list.iq_sums.get(), list.iq_sums.get() + full_count);
   set_iq_list(sample);
   const Result plain = part_of_range(0, 0, 500, true);
   const Result fast = part_of_range(0, 0, 500, false);
-  std::copy(full_values.begin(), full_values.end(), iq_values);
-  std::copy(full_sums.begin(), full_sums.end(), iq_sums);
-  iq_count = full_count;
+  std::copy(full_values.begin(), full_values.end(), list.iq_values.get());
+  std::copy(full_sums.begin(), full_sums.end(), list.iq_sums.get());
+  list.iq_count = full_count;
   ASSERT_EQ(plain.lines.size(), 3u);  // the progress lines of q = 1, 101 and 401
   expect_same(plain, fast);
 }

@@ -44,7 +44,7 @@ std::string num(uint64_t x) { return std::to_string(x); }
 // Runs the scan on window w and checks that both streams got exactly want, console first.
 RangeOutput scan(const Window& w, ScanStats* stats) {
   RangeOutput out;
-  scan_window(w, SearchConfig{}, out, stats);
+  scan_window(w, config_of(), out, stats);
   return out;
 }
 
@@ -226,7 +226,7 @@ TEST_F(Scan, ProgressLinesForLiveIndexesThatAreMultiplesOf100) {
 TEST_F(Scan, RealWindowWithIq64FindsTheAmicablePair) {
   set_iq_list({{64, 127}});
   auto w = rejected_window();
-  sieve_window(*w, range_start(9751890));
+  sieve_window(*w, range_start(9751890), test_rough_table());
   const RangeOutput out = scan(*w, nullptr);
   const std::vector<std::string> want = {"New cycle found!!", num(amicable_small), num(amicable_large)};
   EXPECT_EQ(lines_to(out, Stream::console), want);
@@ -290,7 +290,7 @@ TEST_F(Follow, EachEnd) {
                         Case{amicable_small, amicable_into, amicable_large, FollowEnd::returned_to_n},
                         Case{amicable_large, amicable_into, amicable_large, FollowEnd::returned_to_n}}) {
     RangeOutput out;
-    EXPECT_EQ(follow_sequence(SearchConfig{}, c.n, c.t, c.x2, out), c.end) << c.n << " " << c.t;
+    EXPECT_EQ(follow_sequence(config_of(), c.n, c.t, c.x2, out), c.end) << c.n << " " << c.t;
     EXPECT_EQ(out.cycles, c.end == FollowEnd::returned_to_n ? 1 : 0);
   }
 }

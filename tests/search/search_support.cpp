@@ -6,24 +6,30 @@
 #include <algorithm>
 
 #include "app/iq_list.hpp"
-#include "arith/prime_table.hpp"
 #include "rough/rough_table.hpp"
+#include "search/iq_list.hpp"
 #include "support/pari_oracle.hpp"
+#include "support/prime_table_once.hpp"
 
-void prepare_tables() {
-  static const bool built = [] {
-    build_prime_table();
-    build_rough_table(8);
-    return true;
-  }();
-  (void)built;
+const RoughTable& test_rough_table() {
+  static const std::unique_ptr<RoughTable> table = build_rough_table(test_prime_table(), 8);
+  return *table;
 }
+
+IqList& test_iq_list() {
+  static IqList list = make_iq_list(iq_capacity);
+  return list;
+}
+
+void prepare_tables() { test_rough_table(); }
 
 SearchConfig config_of(SearchPath path, bool lanes, int32_t step_limit) {
   SearchConfig c;
   c.path = path;
   c.lanes = lanes;
   c.bounds.step_limit = step_limit;
+  c.iq_list = &test_iq_list();
+  c.rough_table = &test_rough_table();
   return c;
 }
 
@@ -46,10 +52,11 @@ std::unique_ptr<Window> crafted_window(const std::vector<CraftedEntry>& entries)
 }
 
 void set_iq_list(const std::vector<std::pair<uint64_t, uint64_t>>& pairs) {
-  iq_count = static_cast<int32_t>(pairs.size());
+  IqList& list = test_iq_list();
+  list.iq_count = static_cast<int32_t>(pairs.size());
   for (size_t j = 0; j < pairs.size(); ++j) {
-    iq_values[j] = pairs[j].first;
-    iq_sums[j] = pairs[j].second;
+    list.iq_values[j] = pairs[j].first;
+    list.iq_sums[j] = pairs[j].second;
   }
 }
 

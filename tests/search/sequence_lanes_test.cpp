@@ -41,7 +41,7 @@ RangeOutput plain_following(const Pairs& pairs, int32_t step_limit, ScanStats* s
 
 RangeOutput lane_following(const Pairs& pairs, int32_t step_limit, ScanStats* stats = nullptr) {
   RangeOutput out;
-  SequenceLanes lanes(config_of(SearchPath::fast, true, step_limit).bounds, out, stats);
+  SequenceLanes lanes(config_of(SearchPath::fast, true, step_limit), out, stats);
   for (const auto& [n, t] : pairs) lanes.add(n, t);
   lanes.drain();
   return out;
@@ -103,7 +103,7 @@ TEST_F(Lanes, LongPairsLinesPrecedeLaterQuickCycles) {
 TEST_F(Lanes, RealWindowSameLinesOnEveryPath) {
   set_iq_list({{128, 255}, {512, 1023}});
   auto w = rejected_window();
-  sieve_window(*w, range_start(1000000));
+  sieve_window(*w, range_start(1000000), test_rough_table());
   for (int32_t i = 100000; i < window_size; ++i) w->window_rest[i] = 0;  // the first tenth only
   const auto scan_with = [&](bool plain, bool lanes) {
     RangeOutput out;
@@ -155,7 +155,7 @@ TEST_F(Lanes, RestsWithARepeatedPrimeFactor) {
 TEST_F(Lanes, NothingAddedWritesNothing) {
   RangeOutput out;
   {
-    SequenceLanes lanes(SearchConfig{}.bounds, out);
+    SequenceLanes lanes(config_of(), out);
     lanes.drain();
     lanes.drain();
   }

@@ -42,7 +42,7 @@ TEST_P(FastWindowSieve, EveryEntryEqualsThePlainSieve) {
   const uint64_t start = range_start(GetParam().range);
   auto plain = rejected_window();
   auto fast = rejected_window();
-  sieve_window(*plain, start);
+  sieve_window(*plain, start, test_rough_table());
   sieve_window_fast(*fast, start, table_primes());
   int32_t mismatches = 0;
   for (int32_t k = 0; k < window_size && mismatches < 10; ++k) {

@@ -70,7 +70,7 @@ class WindowSieveRange : public ::testing::TestWithParam<uint64_t> {
 TEST_P(WindowSieveRange, EveryEntryMatchesTheFactorisationOfQ) {
   const uint64_t start = range_start(GetParam());
   auto w = rejected_window();
-  sieve_window(*w, start);
+  sieve_window(*w, start, test_rough_table());
   const Expected e = factor_window(start);
   int32_t live = 0, mismatches = 0;
   std::vector<uint64_t> sample;
@@ -114,7 +114,7 @@ class WindowSieve : public ::testing::Test {
 
 TEST_F(WindowSieve, RangeZeroStartsAtOneAndRejectsTheSmallPrimes) {
   auto w = rejected_window();
-  sieve_window(*w, range_start(0));
+  sieve_window(*w, range_start(0), test_rough_table());
   EXPECT_EQ(w->window_rest[0], 1u);  // q = 1
   EXPECT_EQ(w->window_q[0], 1u);
   EXPECT_EQ(w->window_sigma[0], 1u);
@@ -129,7 +129,7 @@ TEST_F(WindowSieve, RangeZeroStartsAtOneAndRejectsTheSmallPrimes) {
 
 TEST_F(WindowSieve, PrimePowersAndLargePrimeCofactors) {
   auto w = rejected_window();
-  sieve_window(*w, range_start(12));
+  sieve_window(*w, range_start(12), test_rough_table());
   const int32_t k = 12117361 - 12000000;  // 59^4
   EXPECT_EQ(w->window_rest[k], 1u);
   EXPECT_EQ(w->window_q[k], 12117361u);
@@ -145,11 +145,11 @@ TEST_F(WindowSieve, PrimePowersAndLargePrimeCofactors) {
 TEST_F(WindowSieve, RefillingLeavesNoTraceOfTheEarlierRange) {
   auto a = rejected_window();
   auto b = rejected_window();
-  sieve_window(*a, range_start(1));
-  sieve_window(*b, range_start(12));
-  sieve_window(*b, range_start(1));
+  sieve_window(*a, range_start(1), test_rough_table());
+  sieve_window(*b, range_start(12), test_rough_table());
+  sieve_window(*b, range_start(1), test_rough_table());
   EXPECT_EQ(std::memcmp(a.get(), b.get(), sizeof(Window)), 0);
-  sieve_window(*a, range_start(1));
+  sieve_window(*a, range_start(1), test_rough_table());
   EXPECT_EQ(std::memcmp(a.get(), b.get(), sizeof(Window)), 0);
 }
 

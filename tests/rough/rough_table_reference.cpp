@@ -1,12 +1,13 @@
 // The rough table built the slow, literal way: segments of 1,000,000 integers from 1223^2, sieved
 // by the first 200 primes, the five-base test on every survivor and sigma_trial on every composite.
 // It serves as the reference against which the fast build is checked.
+#include "rough_table_reference.hpp"
+
 #include <vector>
 
 #include "arith/divisor_sum.hpp"
-#include "arith/prime_table.hpp"
 #include "arith/primality.hpp"
-#include "rough/rough_table.hpp"
+#include "arith/small_primes.hpp"
 
 namespace {
 
@@ -14,8 +15,8 @@ constexpr uint32_t reference_segment_size = 1000000;
 
 // Clears the flag of every multiple of the first 200 primes in the segment t..t+999,999.
 void sieve_reference_segment(std::vector<uint8_t>& flags, uint32_t t) {
-  for (int32_t i = 0; i < 200; ++i) {
-    const uint32_t p = static_cast<uint32_t>(primes[i]);
+  for (int32_t i = 0; i < trial_prime_count; ++i) {
+    const uint32_t p = static_cast<uint32_t>(small_primes[i]);
     const uint32_t r = t % p;
     for (uint32_t k = (r == 0 ? 0 : p - r); k < reference_segment_size; k += p) flags[k] = 0;
   }

@@ -1,0 +1,79 @@
+// The pairs of ranges, exact for a window and estimated per iq for a span, and the class cost model.
+#include "search/range_cost.hpp"
+
+#include <algorithm>
+
+namespace {
+
+// The q of ranges first ... last: range 0 starts at 1, every range holds window_size q.
+uint64_t span_first_q(uint64_t first) { return range_start(first); }
+uint64_t span_last_q(uint64_t last) { return last * window_size + window_size - 1; }
+
+// Cost per pair from range 0 up, measured single-threaded on 24/12/2026 on 42 sample ranges
+// (doc/search-speed.md, "The cost of a class"), as bench/class_cost.py prints it.
+constexpr CostPiece fifteen_digit_pieces[] = {
+    {0, 3.926e-06}, {1, 3.730e-06}, {2, 3.699e-06}, {5, 3.622e-06},
+    {10, 3.521e-06}, {20, 3.470e-06}, {50, 3.482e-06}, {100, 3.387e-06},
+    {200, 3.241e-06}, {500, 3.266e-06}, {1000, 3.097e-06}, {2000, 2.888e-06},
+    {5000, 2.865e-06}, {10000, 2.838e-06}, {20000, 2.427e-06}, {50000, 2.111e-06},
+    {100000, 2.171e-06}, {200000, 2.056e-06}, {500000, 2.125e-06}, {1000000, 2.206e-06},
+    {2000000, 1.549e-06}, {5000000, 1.006e-06}, {10000000, 8.853e-07}, {20000000, 8.032e-07},
+    {30000000, 9.638e-07}, {40000000, 1.078e-06}, {49999999, 7.500e-07}, {50000001, 3.967e-07},
+    {55555554, 4.513e-07}, {55555556, 5.077e-07}, {60000000, 5.297e-07}, {62499999, 6.537e-07},
+    {62500001, 8.230e-07}, {70000000, 8.586e-07}, {80000000, 8.238e-07}, {83333332, 4.271e-07},
+    {83333334, 4.111e-08}, {90000000, 4.161e-08}, {100000000, 4.381e-08}, {110000000, 4.399e-08},
+    {124000000, 4.132e-08}, {124999999, 3.984e-08},
+};
+
+}  // namespace
+
+const RangeCostModel fifteen_digit_cost = {.pieces = fifteen_digit_pieces, .seconds_per_range = 0.0078};
+
+double live_q_density() {
+  double d = 1;
+  for (int p : {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53}) d *= 1.0 - 1.0 / p;
+  return d;
+}
+
+uint64_t window_pairs(const Window& w, std::span<const uint64_t> iqs, const DigitClass& bounds) {
+  // q grows with the index, so both ends of the iq slice with n_floor < iq * q <= n_ceiling only
+  // move down: [lo, hi) with iqs[lo - 1] <= n_floor / q < iqs[lo] and iqs[hi - 1] <= n_ceiling / q.
+  size_t lo = iqs.size(), hi = iqs.size();
+  uint64_t pairs = 0;
+  for (int32_t k = 0; k < window_size; ++k) {
+    if (w.window_rest[k] == 0) continue;
+    const uint64_t q = w.window_q[k];
+    while (hi > 0 && iqs[hi - 1] > bounds.n_ceiling / q) --hi;
+    while (lo > 0 && iqs[lo - 1] > bounds.n_floor / q) --lo;
+    if (hi > lo) pairs += hi - lo;
+  }
+  return pairs;
+}
+
+double estimated_pairs(std::span<const uint64_t> iqs, uint64_t first, uint64_t last, const DigitClass& bounds) {
+  if (first > last) return 0;
+  const uint64_t q0 = span_first_q(first), q1 = span_last_q(last);
+  // Only iq with n_floor < iq * q1 and iq * q0 <= n_ceiling meet the span.
+  const auto begin = std::upper_bound(iqs.begin(), iqs.end(), bounds.n_floor / q1);
+  const auto end = std::upper_bound(iqs.begin(), iqs.end(), bounds.n_ceiling / q0);
+  double q_count = 0;
+  for (auto it = begin; it < end; ++it) {
+    const uint64_t iq = *it;
+    const uint64_t lo = std::max(q0, bounds.n_floor / iq + 1);
+    const uint64_t hi = std::min(q1, bounds.n_ceiling / iq);
+    if (hi >= lo) q_count += static_cast<double>(hi - lo + 1);
+  }
+  return q_count * live_q_density();
+}
+
+double estimated_seconds(const RangeCostModel& model, std::span<const uint64_t> iqs, uint64_t first, uint64_t last,
+                         const DigitClass& bounds) {
+  if (first > last) return 0;
+  double seconds = model.seconds_per_range * static_cast<double>(last - first + 1);
+  for (size_t i = 0; i < model.pieces.size(); ++i) {
+    const uint64_t lo = std::max(first, model.pieces[i].first_range);
+    const uint64_t hi = i + 1 < model.pieces.size() ? std::min(last, model.pieces[i + 1].first_range - 1) : last;
+    if (lo <= hi) seconds += model.pieces[i].seconds_per_pair * estimated_pairs(iqs, lo, hi, bounds);
+  }
+  return seconds;
+}

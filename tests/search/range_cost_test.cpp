@@ -1,0 +1,125 @@
+// The pairs of ranges and the cost model: the exact pairs of a window against an enumeration of
+// its own, the per-iq estimate against the exact pairs of every range of a small class, and the
+// span estimate against the sum of its ranges.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <vector>
+
+#include "arith/sieving_primes.hpp"
+#include "search/range_cost.hpp"
+#include "search/window.hpp"
+#include "search_support.hpp"
+
+namespace {
+
+// A small class: 10^10 < n <= 10^11, iq the even numbers from 1,000 to 100,000 whose prime
+// factors are at most 53, so q runs to 10^8 (ranges 0 ... 99).
+constexpr DigitClass small_class = digit_class(11);
+constexpr uint64_t small_class_last_range = 99;
+
+bool smooth_53(uint64_t x) {
+  for (uint64_t p : {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53}) {
+    while (x % p == 0) x /= p;
+  }
+  return x == 1;
+}
+
+std::vector<uint64_t> small_class_iqs() {
+  std::vector<uint64_t> iqs;
+  for (uint64_t x = 1000; x <= 100000; x += 2) {
+    if (smooth_53(x)) iqs.push_back(x);
+  }
+  return iqs;
+}
+
+class RangeCost : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    iqs = new std::vector<uint64_t>(small_class_iqs());
+    primes = new SievingPrimes(static_cast<uint32_t>(sieving_bound_for_range(small_class_last_range)));
+  }
+  static void TearDownTestSuite() {
+    delete iqs;
+    delete primes;
+  }
+  // The exact pairs of range a.
+  static uint64_t exact_pairs(uint64_t a) {
+    auto w = rejected_window();
+    sieve_window_fast(*w, range_start(a), *primes);
+    return window_pairs(*w, *iqs, small_class);
+  }
+  static std::vector<uint64_t>* iqs;
+  static SievingPrimes* primes;
+};
+
+std::vector<uint64_t>* RangeCost::iqs = nullptr;
+SievingPrimes* RangeCost::primes = nullptr;
+
+// Every q of the range checked for a prime factor up to 53 by division, every iq of the list
+// tried: the pairs counted one by one.
+TEST_F(RangeCost, WindowPairsMatchAnEnumeration) {
+  for (uint64_t a : {0ULL, 1ULL, 37ULL, 99ULL}) {
+    const uint64_t start = range_start(a);
+    uint64_t want = 0;
+    for (uint64_t q = start; q < start + window_size; ++q) {
+      bool live = true;
+      for (uint64_t p : {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53}) live = live && q % p != 0;
+      if (!live) continue;
+      for (uint64_t iq : *iqs) {
+        const uint64_t n = iq * q;
+        if (n > small_class.n_floor && n <= small_class.n_ceiling) ++want;
+      }
+    }
+    EXPECT_EQ(exact_pairs(a), want) << "range " << a;
+  }
+}
+
+// The estimate of each range within 2 % of its exact pairs, the whole class within 0.2 %.
+TEST_F(RangeCost, EstimateFollowsTheExactPairsOfEveryRange) {
+  double exact_total = 0;
+  for (uint64_t a = 0; a <= small_class_last_range; ++a) {
+    const double exact = static_cast<double>(exact_pairs(a));
+    exact_total += exact;
+    EXPECT_NEAR(estimated_pairs(*iqs, a, a, small_class), exact, 0.02 * exact + 50) << "range " << a;
+  }
+  EXPECT_GT(exact_total, 1e6);
+  EXPECT_NEAR(estimated_pairs(*iqs, 0, small_class_last_range, small_class), exact_total, 0.002 * exact_total);
+  // Range 100 starts at q = 10^8, whose n = 1,000 q is 10^11 (q even, yet counted by the density).
+  EXPECT_EQ(estimated_pairs(*iqs, small_class_last_range + 2, 1000000, small_class), 0.0);
+  EXPECT_EQ(estimated_pairs(*iqs, 5, 4, small_class), 0.0);
+  EXPECT_NEAR(live_q_density(), 0.136087, 0.000001);
+}
+
+// A span's seconds are the sum of its ranges' seconds, across the pieces' edges, each range with
+// its own piece's cost per pair.
+TEST_F(RangeCost, SpanSecondsAreTheSumOverItsRanges) {
+  const CostPiece pieces[] = {{0, 4e-6}, {1, 3e-6}, {10, 2e-6}, {43, 1e-6}, {44, 5e-7}, {90, 2e-7}};
+  const RangeCostModel m{.pieces = pieces, .seconds_per_range = 0.01};
+  double sum = 0;
+  for (uint64_t a = 0; a <= small_class_last_range; ++a) {
+    size_t i = 0;
+    while (i + 1 < std::size(pieces) && pieces[i + 1].first_range <= a) ++i;
+    sum += pieces[i].seconds_per_pair * estimated_pairs(*iqs, a, a, small_class) + m.seconds_per_range;
+  }
+  EXPECT_NEAR(estimated_seconds(m, *iqs, 0, small_class_last_range, small_class), sum, 1e-9 * sum);
+  EXPECT_NEAR(estimated_seconds(m, *iqs, 7, 42, small_class) + estimated_seconds(m, *iqs, 43, 99, small_class),
+              estimated_seconds(m, *iqs, 7, 99, small_class), 1e-9 * sum);
+  EXPECT_NEAR(estimated_seconds(m, *iqs, 43, 43, small_class),
+              1e-6 * estimated_pairs(*iqs, 43, 43, small_class) + 0.01, 1e-12);
+  EXPECT_EQ(estimated_seconds(m, *iqs, 9, 8, small_class), 0.0);
+}
+
+// The model of the 15-digit class starts at range 0 and ascends.
+TEST(FifteenDigitCost, PiecesCoverTheClassInOrder) {
+  ASSERT_FALSE(fifteen_digit_cost.pieces.empty());
+  EXPECT_EQ(fifteen_digit_cost.pieces[0].first_range, 0u);
+  for (size_t i = 1; i < fifteen_digit_cost.pieces.size(); ++i) {
+    EXPECT_LT(fifteen_digit_cost.pieces[i - 1].first_range, fifteen_digit_cost.pieces[i].first_range);
+  }
+  for (const CostPiece& p : fifteen_digit_cost.pieces) EXPECT_GT(p.seconds_per_pair, 0);
+  EXPECT_GT(fifteen_digit_cost.seconds_per_range, 0);
+}
+
+}  // namespace
