@@ -7,6 +7,7 @@
 #include "arith/fast_primality.hpp"
 #include "arith/small_prime_inverses.hpp"
 #include "arith/small_primes.hpp"
+#include "arith/vector_kernels.hpp"
 
 namespace {
 
@@ -52,7 +53,6 @@ uint64_t sigma_by_prime_list(uint64_t n) {
 // The odd part of a number below this bound is tested against all 200 primes at once in vectors.
 constexpr uint64_t vector_division_limit = 1ULL << 52;
 
-bool vector_division = cpu_has_avx2_fma();
 
 // The primes 2 to 1223 and their reciprocals as doubles, four to a vector.
 struct DoublePrimes {
@@ -120,7 +120,7 @@ inline bool remove_small_prime(int i, uint64_t* n, OnPower& on_power) {
 // processors without the vectors, by inverse multiplications one prime at a time.
 template <class OnPower>
 inline bool divide_small_primes(uint64_t* n, OnPower on_power) {
-  if (vector_division && *n < vector_division_limit) {
+  if (*n < vector_division_limit && vector_kernels()) {
     uint64_t mask[4];
     small_prime_mask(*n, mask);
     mask[0] &= ~uint64_t{1};  // 2 never divides the odd n
@@ -143,11 +143,6 @@ inline bool divide_small_primes(uint64_t* n, OnPower on_power) {
 }
 
 }  // namespace
-
-bool fast_sigma_use_vectors(bool on) {
-  vector_division = on && cpu_has_avx2_fma();
-  return vector_division;
-}
 
 uint64_t sigma_rough_fast(uint64_t n, RestSigma rest_sigma) {
   if (n < small_prime_threshold) return n == 1 ? 1 : n + 1;

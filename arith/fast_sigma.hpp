@@ -60,8 +60,3 @@ SigmaExit sigma_fast_bounded(uint64_t n, uint64_t limit, bool abundance_exit, Re
 // and coprime to the part removed. The rough rest is left to the caller.
 SigmaExit sigma_small_part_bounded(uint64_t n, uint64_t limit, bool abundance_exit, uint64_t* small_sigma,
                                    uint64_t* rest);
-
-// Selects the trial division of the functions above: all 200 primes tested at once in vectors
-// (true, the default where the processor has AVX2 and FMA) or one prime at a time. Both give the
-// same results; for tests. Returns whether the vectors are now in use.
-bool fast_sigma_use_vectors(bool on);

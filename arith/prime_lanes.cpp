@@ -7,10 +7,9 @@
 #include "arith/double_modular.hpp"
 #include "arith/fast_primality.hpp"
 #include "arith/montgomery.hpp"
+#include "arith/vector_kernels.hpp"
 
 namespace {
-
-bool vectors_on = cpu_has_avx2_fma();
 
 bool strong_test_one(uint64_t n) { return strong_test_base2(mont_setup(n)); }
 
@@ -150,7 +149,7 @@ bool lucas_one(uint64_t n) { return strong_lucas_test(mont_setup(n)); }
 }  // namespace
 
 void strong_lucas_test_lanes(const uint64_t* n, int count, bool* passes) {
-  if (!vectors_on) {
+  if (!vector_kernels()) {
     for (int i = 0; i < count; ++i) passes[i] = lucas_one(n[i]);
     return;
   }
@@ -189,7 +188,7 @@ void strong_lucas_test_lanes(const uint64_t* n, int count, bool* passes) {
 }
 
 void strong_test_base2_lanes(const uint64_t* n, int count, bool* passes) {
-  if (vectors_on) {
+  if (vector_kernels()) {
     bool any_small = false;
     for (int i = 0; i < count; ++i) any_small |= n[i] < prime_lanes_limit;
     if (any_small) {
@@ -204,9 +203,4 @@ void strong_test_base2_lanes(const uint64_t* n, int count, bool* passes) {
     }
   }
   for (int i = 0; i < count; ++i) passes[i] = strong_test_one(n[i]);
-}
-
-bool prime_lanes_use_vectors(bool on) {
-  vectors_on = on && cpu_has_avx2_fma();
-  return vectors_on;
 }

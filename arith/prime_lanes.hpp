@@ -16,7 +16,3 @@ void strong_test_base2_lanes(const uint64_t* n, int count, bool* passes);
 // i < count <= prime_lanes_batch; the answers equal strong_lucas_test's. Domain: every n[i] odd,
 // n[i] >= 3.
 void strong_lucas_test_lanes(const uint64_t* n, int count, bool* passes);
-
-// Selects the vector form (true, the default where the processor has AVX2 and FMA) or the one by
-// one form; for tests. Returns whether the vector form is now in use.
-bool prime_lanes_use_vectors(bool on);

@@ -11,6 +11,7 @@
 #include "arith/fast_factor.hpp"
 #include "arith/gcd.hpp"
 #include "arith/montgomery.hpp"
+#include "arith/vector_kernels.hpp"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -373,10 +374,8 @@ struct RhoLanes::Impl {
   }
 };
 
-RhoLanes::RhoLanes() : RhoLanes(true) {}
-
-RhoLanes::RhoLanes(bool allow_vectors) : impl_(std::make_unique<Impl>()) {
-  impl_->vectors = allow_vectors && rho_lanes_vectors_supported();
+RhoLanes::RhoLanes() : impl_(std::make_unique<Impl>()) {
+  impl_->vectors = vector_kernels() && rho_lanes_vectors_supported();
   for (int s = 0; s < rho_lane_slots; ++s) impl_->load(s, idle_modulus);
 }
 

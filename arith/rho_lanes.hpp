@@ -18,11 +18,9 @@ bool rho_lanes_vectors_supported();
 
 class RhoLanes {
  public:
-  // The vector kernel where the processor has it, else the scalar one.
+  // The vector kernel when vector_kernels() (vector_kernels.hpp) holds and the processor has
+  // it, else the scalar (Montgomery) one; both give the same walks and the same results.
   RhoLanes();
-  // allow_vectors = false forces the scalar (Montgomery) kernel; both kernels give the same
-  // walks and the same results.
-  explicit RhoLanes(bool allow_vectors);
   ~RhoLanes();
   RhoLanes(const RhoLanes&) = delete;
   RhoLanes& operator=(const RhoLanes&) = delete;

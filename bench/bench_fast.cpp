@@ -17,6 +17,7 @@
 #include "arith/primality.hpp"
 #include "arith/small_primes.hpp"
 #include "arith/rho_lanes.hpp"
+#include "arith/vector_kernels.hpp"
 #include "arith/small_prime_inverses.hpp"
 
 namespace {
@@ -165,7 +166,9 @@ bool kernel_available(benchmark::State& state, const RhoLanes& lanes, bool vecto
 void rest_split_lanes(benchmark::State& state, bool vectors) {
   const auto& set = composite_rest_set();
   const uint64_t budget = 1ULL << state.range(0);
-  RhoLanes lanes(vectors);
+  use_vector_kernels(vectors);
+  RhoLanes lanes;
+  use_vector_kernels(true);
   if (!kernel_available(state, lanes, vectors)) return;
   size_t zeros = 0;
   for (auto _ : state) {
@@ -199,7 +202,9 @@ void rest_split_lanes(benchmark::State& state, bool vectors) {
 // iteration (gcds and refills included).
 void lane_steps(benchmark::State& state, bool vectors) {
   const auto& set = composite_rest_set();
-  RhoLanes lanes(vectors);
+  use_vector_kernels(vectors);
+  RhoLanes lanes;
+  use_vector_kernels(true);
   if (!kernel_available(state, lanes, vectors)) return;
   size_t next = 0;
   for (auto _ : state) {

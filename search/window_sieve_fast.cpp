@@ -12,6 +12,7 @@
 
 #include "arith/montgomery.hpp"
 #include "arith/sieving_primes.hpp"
+#include "arith/small_primes.hpp"
 #include "search/window.hpp"
 
 namespace {
@@ -19,14 +20,13 @@ namespace {
 constexpr int segment_bits = 15;
 constexpr uint32_t segment_size = 1u << segment_bits;  // 3 x 256 KB of the window at a time
 constexpr int32_t segment_count = (window_size + segment_size - 1) / segment_size;
-constexpr uint64_t rough_above = 1223;     // prime factors above it make up window_rest
-constexpr int32_t rejecting_count = 16;    // 2 ... 53
+constexpr uint64_t rough_above = small_primes[trial_prime_count - 1];  // 1223: factors above it make up window_rest
+constexpr int32_t rejecting_count = rejecting_prime_count;              // 2 ... 53
 constexpr int32_t live_words = (window_size + 63) / 64;
 
-// The first 16 primes, and for each p and each c in [0, p) the bits j of a 64-bit word whose
-// index c + j is a multiple of p: the word pattern of p's multiples, periodic in c.
-constexpr std::array<uint32_t, rejecting_count> rejecting_primes = {2,  3,  5,  7,  11, 13, 17, 19,
-                                                                    23, 29, 31, 37, 41, 43, 47, 53};
+// For each of the first 16 primes p (small_primes[0 ... 15]) and each c in [0, p) the bits j of a
+// 64-bit word whose index c + j is a multiple of p: the word pattern of p's multiples, periodic in c.
+constexpr const uint64_t* rejecting_primes = small_primes.data();
 constexpr int32_t pattern_total = 381;  // the sum of the 16 primes
 
 struct RejectPatterns {

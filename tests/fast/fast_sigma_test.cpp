@@ -7,6 +7,7 @@
 
 #include "arith/divisor_sum.hpp"
 #include "arith/fast_sigma.hpp"
+#include "arith/vector_kernels.hpp"
 #include "arith/small_primes.hpp"
 #include "arith/test_sizes.hpp"
 #include "number_classes.hpp"
@@ -72,7 +73,7 @@ TEST_F(FastSigma, AgreesWithSigmaTrialOnEveryClass) {
 // numbers made of many small prime powers (each prime of the 200 and its powers, products of
 // several of them) on both sides of 2^52, where the vector form hands over to the scalar one.
 TEST_F(FastSigma, VectorTrialDivisionEqualsOnePrimeAtATime) {
-  if (!fast_sigma_use_vectors(true)) GTEST_SKIP() << "the processor has no AVX2 and FMA";
+  if (!use_vector_kernels(true)) GTEST_SKIP() << "the processor has no AVX2 and FMA";
   std::vector<uint64_t> ns;
   uint64_t seed = 20261222;
   const auto next = [&] { return seed = seed * 6364136223846793005ULL + 1442695040888963407ULL; };
@@ -95,12 +96,12 @@ TEST_F(FastSigma, VectorTrialDivisionEqualsOnePrimeAtATime) {
   }
   for (uint64_t n : ns) {
     if (n < 2 || n >= (uint64_t{1} << 59)) continue;
-    ASSERT_TRUE(fast_sigma_use_vectors(false) == false);
+    ASSERT_TRUE(use_vector_kernels(false) == false);
     uint64_t plain_sigma = 0, plain_bounded = 0;
     const uint64_t plain = sigma_fast(n, {});
     const bool plain_abundant = sigma_fast_unless_abundant(n, {}, &plain_sigma);
     const SigmaExit plain_exit = sigma_fast_bounded(n, 2 * n, false, {}, &plain_bounded);
-    fast_sigma_use_vectors(true);
+    use_vector_kernels(true);
     uint64_t vector_sigma = 0, vector_bounded = 0;
     ASSERT_EQ(sigma_fast(n, {}), plain) << n;
     ASSERT_EQ(sigma_fast_unless_abundant(n, {}, &vector_sigma), plain_abundant) << n;

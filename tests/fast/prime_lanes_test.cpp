@@ -10,6 +10,7 @@
 #include "arith/fast_primality.hpp"
 #include "arith/montgomery.hpp"
 #include "arith/prime_lanes.hpp"
+#include "arith/vector_kernels.hpp"
 #include "number_classes.hpp"
 
 namespace {
@@ -48,8 +49,8 @@ std::vector<uint64_t> test_numbers() {
 
 class PrimeLanes : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override { prime_lanes_use_vectors(GetParam()); }
-  void TearDown() override { prime_lanes_use_vectors(true); }
+  void SetUp() override { use_vector_kernels(GetParam()); }
+  void TearDown() override { use_vector_kernels(true); }
 };
 
 TEST_P(PrimeLanes, AnswersEqualTheOneByOneTests) {

@@ -11,6 +11,7 @@
 #include "arith/fast_primality.hpp"
 #include "arith/rho_lanes.hpp"
 #include "arith/test_sizes.hpp"
+#include "kernel_choice.hpp"
 
 namespace {
 
@@ -118,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Kernel, RhoLanesKernels, ::testing::Values(true, false)
 // busy), with moduli up to just below 2^50, the slots started at different points between two
 // gcds: every walk value equals plain 128-bit arithmetic.
 TEST_P(RhoLanesKernels, WalksAgreeWithPlainArithmetic) {
-  RhoLanes lanes(GetParam());
+  const KernelChoice lanes_kernel(GetParam());
+  RhoLanes lanes;
   ASSERT_EQ(lanes.uses_vectors(), GetParam());
   std::mt19937_64 rng(3);
   uint64_t ns[rho_lane_slots];
@@ -142,7 +144,8 @@ TEST_P(RhoLanesKernels, WalksAgreeWithPlainArithmetic) {
 
 TEST_P(RhoLanesKernels, ProperDivisorsOfRoughComposites) {
   const std::vector<uint64_t> ns = rough_composites(scaled(4000), 1);
-  RhoLanes lanes(GetParam());
+  const KernelChoice lanes_kernel(GetParam());
+  RhoLanes lanes;
   const std::vector<uint64_t> results = run_all(lanes, ns, 1ULL << 22);
   size_t zeros = 0;
   for (size_t i = 0; i < ns.size(); ++i) {
@@ -168,7 +171,8 @@ TEST_P(RhoLanesKernels, BudgetEndsTheSearch) {
   const Case cases[] = {{0, 1}, {0, rho_lanes_batch}, {1, 1}, {rho_lanes_batch - 1, 1}, {37, 200}, {300, 1000}};
   std::mt19937_64 rng(4);
   for (const Case& c : cases) {
-    RhoLanes lanes(GetParam());
+    const KernelChoice lanes_kernel(GetParam());
+    RhoLanes lanes;
     EXPECT_EQ(lanes.advance(64), 0u);  // nothing busy
     // Slot 15 runs the clock to the offset and stays busy.
     lanes.start(15, random_prime(rng, 25) * random_prime(rng, 25), 1ULL << 40);
@@ -203,14 +207,16 @@ TEST(RhoLanes, KernelsAgreeAndEveryScheduleGivesDivisors) {
   if (rho_lanes_vectors_supported()) kernels.push_back(true);
   std::vector<std::vector<uint64_t>> full;
   for (bool k : kernels) {
-    RhoLanes lanes(k);
+    const KernelChoice lanes_kernel(k);
+    RhoLanes lanes;
     full.push_back(run_all(lanes, ns, 1ULL << 22));
   }
   if (full.size() == 2) {
     ASSERT_EQ(full[0], full[1]);
   }
   for (bool k : kernels) {
-    RhoLanes other(k);
+    const KernelChoice other_kernel(k);
+    RhoLanes other;
     const std::vector<uint64_t> results = run_all(other, ns, 1ULL << 22, {1, 255, 3, 64, 129});
     size_t zeros = 0;
     for (size_t i = 0; i < ns.size(); ++i) {
@@ -218,7 +224,8 @@ TEST(RhoLanes, KernelsAgreeAndEveryScheduleGivesDivisors) {
       zeros += results[i] == 0;
     }
     EXPECT_LE(zeros, 2 + ns.size() / 200);  // rare (a few per thousand on this mix)
-    RhoLanes lanes(k);
+    const KernelChoice lanes_kernel(k);
+    RhoLanes lanes;
     for (size_t i = 0; i < ns.size(); i += 37) {
       const int slot = static_cast<int>(i % rho_lane_slots);
       lanes.start(slot, ns[i], 1ULL << 22);
