@@ -12,7 +12,8 @@
 #include <cstring>
 #include <vector>
 
-#include "search/search_config.hpp"
+#include "app/worklog_lines.hpp"
+#include "search/cycle_report.hpp"
 
 namespace {
 
@@ -74,47 +75,110 @@ struct LineReader {
     return true;
   }
 
-  bool number(std::string_view key, uint64_t& n, uint64_t max) {
-    std::string_view v;
-    if (!value(key, v)) return false;
-    if (!parse_decimal(v, n) || n > max) return fail(quoted(v, " is not a valid " + std::string(key)));
-    return true;
-  }
-
   bool fail(const std::string& why) {
     fault = "line " + std::to_string(line) + ": " + why;
     return false;
   }
 };
 
+// A decimal number of at most max into v.
+template <class Int>
+bool read_number(std::string_view text, uint64_t max, Int& v) {
+  uint64_t n = 0;
+  if (!parse_decimal(text, n) || n > max) return false;
+  v = static_cast<Int>(n);
+  return true;
+}
+
+// One "key value" line of the checkpoint: its key, the format it first appears in, and how its
+// value is written and read (false: not a valid value).
+struct Field {
+  std::string_view key;
+  int since;
+  std::string (*write)(const Checkpoint&);
+  bool (*read)(std::string_view, Checkpoint&);
+};
+
+// Every field, in the order of the lines. A field of a later format goes at the end with since
+// set to that format; older checkpoints leave it at its default in Checkpoint.
+constexpr Field fields[] = {
+    {"num1", 1, [](const Checkpoint& c) { return std::to_string(c.num1); },
+     [](std::string_view v, Checkpoint& c) { return read_number(v, INT64_MAX, c.num1); }},
+    {"num2", 1, [](const Checkpoint& c) { return std::to_string(c.num2); },
+     [](std::string_view v, Checkpoint& c) { return read_number(v, INT64_MAX, c.num2); }},
+    {"last_range", 1, [](const Checkpoint& c) { return c.range_done ? std::to_string(c.last_range) : std::string("none"); },
+     [](std::string_view v, Checkpoint& c) {
+       c.range_done = v != "none";
+       return !c.range_done || parse_decimal(v, c.last_range);
+     }},
+    {"cycles_file_bytes", 1, [](const Checkpoint& c) { return std::to_string(c.cycles_bytes); },
+     [](std::string_view v, Checkpoint& c) { return read_number(v, INT64_MAX, c.cycles_bytes); }},
+    {"worklog_bytes", 1, [](const Checkpoint& c) { return std::to_string(c.worklog_bytes); },
+     [](std::string_view v, Checkpoint& c) { return read_number(v, INT64_MAX, c.worklog_bytes); }},
+    {"cycles_found", 1, [](const Checkpoint& c) { return std::to_string(c.cycles_found); },
+     [](std::string_view v, Checkpoint& c) { return read_number(v, INT32_MAX, c.cycles_found); }},
+    {"iq_list", 1, [](const Checkpoint& c) { return std::to_string(c.iq_list.count) + " " + hex64(c.iq_list.checksum); },
+     [](std::string_view v, Checkpoint& c) {
+       const size_t blank = v.find(' ');
+       return blank != std::string_view::npos && read_number(v.substr(0, blank), INT64_MAX, c.iq_list.count) &&
+              parse_hex64(v.substr(blank + 1), c.iq_list.checksum);
+     }},
+    {"state", 1, [](const Checkpoint& c) { return std::string(c.finished ? "finished" : "running"); },
+     [](std::string_view v, Checkpoint& c) {
+       c.finished = v == "finished";
+       return v == "running" || c.finished;
+     }},
+};
+
+// The format from which the last line is the checksum of the text before it.
+constexpr int checksum_since = 2;
+
+constexpr int newest_format() {
+  int newest = checksum_since;
+  for (const Field& f : fields) newest = std::max(newest, f.since);
+  return newest;
+}
+
+constexpr std::string_view header_text = "valdrin checkpoint ";
+constexpr std::string_view checksum_key = "checksum";
+
+// A 64-bit FNV-1a hash of the bytes of text.
+uint64_t text_hash(std::string_view text) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (const char c : text) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
 // The fields of a checkpoint text, in their order, into r.
 bool parse_fields(LineReader& in, Checkpoint& r) {
+  const std::string_view whole = in.text;
   std::string_view v;
   if (!in.line_text(v)) return false;
-  if (v != checkpoint_header) return in.fail(quoted(checkpoint_header, " expected"));
-  uint64_t num1 = 0, num2 = 0, cycles = 0, iq_count = 0;
-  if (!in.number("num1", num1, INT64_MAX) || !in.number("num2", num2, INT64_MAX)) return false;
-  r.num1 = static_cast<int64_t>(num1);
-  r.num2 = static_cast<int64_t>(num2);
-  if (!in.value("last_range", v)) return false;
-  if (v != "none") {
-    if (!parse_decimal(v, r.last_range)) return in.fail(quoted(v, " is not a valid last_range"));
-    r.range_done = true;
+  uint64_t format = 0;
+  const std::string expected = std::string(header_text) + std::to_string(checkpoint_format);
+  if (v.substr(0, header_text.size()) != header_text || !parse_decimal(v.substr(header_text.size()), format) ||
+      format == 0 || v[header_text.size()] == '0') {
+    return in.fail(quoted(expected, " expected"));
   }
-  if (!in.number("cycles_file_bytes", r.cycles_bytes, INT64_MAX) || !in.number("worklog_bytes", r.worklog_bytes, INT64_MAX) ||
-      !in.number("cycles_found", cycles, INT32_MAX) || !in.value("iq_list", v)) {
-    return false;
+  if (format > static_cast<uint64_t>(checkpoint_format)) {
+    return in.fail("format " + std::to_string(format) + " is newer than this valdrin reads (formats 1 to " +
+                   std::to_string(checkpoint_format) + ")");
   }
-  r.cycles_found = static_cast<int32_t>(cycles);
-  const size_t blank = v.find(' ');
-  if (blank == std::string_view::npos || !parse_decimal(v.substr(0, blank), iq_count) || iq_count > INT64_MAX ||
-      !parse_hex64(v.substr(blank + 1), r.iq_list.checksum)) {
-    return in.fail(quoted(v, " is not a valid iq_list"));
+  for (const Field& f : fields) {
+    if (static_cast<uint64_t>(f.since) > format) continue;
+    if (!in.value(f.key, v)) return false;
+    if (!f.read(v, r)) return in.fail(quoted(v, " is not a valid " + std::string(f.key)));
   }
-  r.iq_list.count = static_cast<int64_t>(iq_count);
-  if (!in.value("state", v)) return false;
-  if (v != "running" && v != "finished") return in.fail(quoted(v, " is not a valid state"));
-  r.finished = v == "finished";
+  if (format >= checksum_since) {
+    const std::string_view hashed = whole.substr(0, whole.size() - in.text.size());
+    uint64_t checksum = 0;
+    if (!in.value(checksum_key, v)) return false;
+    if (!parse_hex64(v, checksum)) return in.fail(quoted(v, " is not a valid checksum"));
+    if (checksum != text_hash(hashed)) return in.fail("the checksum does not match the lines before it");
+  }
   if (!in.text.empty()) {
     ++in.line;
     return in.fail("text after the last line");
@@ -160,20 +224,14 @@ std::string other_checkpoints(const std::string& name) {
 
 }  // namespace
 
-std::string checkpoint_file_name(int32_t digits, int64_t num1, int64_t num2) {
-  return "checkpoint_korvat_" + class_file_tag(digits) + std::to_string(num1) + "-" + std::to_string(num2) + ".txt";
-}
+const int checkpoint_format = newest_format();
 
-std::string checkpoint_text(const Checkpoint& c) {
-  std::string t(checkpoint_header);
-  t += "\nnum1 " + std::to_string(c.num1);
-  t += "\nnum2 " + std::to_string(c.num2);
-  t += "\nlast_range " + (c.range_done ? std::to_string(c.last_range) : std::string("none"));
-  t += "\ncycles_file_bytes " + std::to_string(c.cycles_bytes);
-  t += "\nworklog_bytes " + std::to_string(c.worklog_bytes);
-  t += "\ncycles_found " + std::to_string(c.cycles_found);
-  t += "\niq_list " + std::to_string(c.iq_list.count) + " " + hex64(c.iq_list.checksum);
-  t += std::string("\nstate ") + (c.finished ? "finished" : "running") + "\n";
+std::string checkpoint_text(const Checkpoint& c, int format) {
+  std::string t = std::string(header_text) + std::to_string(format) + "\n";
+  for (const Field& f : fields) {
+    if (f.since <= format) t += std::string(f.key) + " " + f.write(c) + "\n";
+  }
+  if (format >= checksum_since) t += std::string(checksum_key) + " " + hex64(text_hash(t)) + "\n";
   return t;
 }
 
@@ -293,4 +351,67 @@ std::string resume_mismatch(const Checkpoint& c, const std::string& name, int64_
 
 uint64_t resume_first_range(const Checkpoint& c) {
   return c.range_done ? c.last_range + 1 : static_cast<uint64_t>(c.num1);
+}
+
+namespace {
+
+// The last line of text (which ends with a line end) without its line end, and text before it;
+// false when text holds no complete line before the cut, unless text starts at the file's start.
+bool last_line(std::string_view& text, bool from_start, std::string_view& line) {
+  if (text.empty() || text.back() != '\n') return false;
+  text.remove_suffix(1);
+  const size_t end = text.rfind('\n');
+  if (end == std::string_view::npos && !from_start) return false;
+  const size_t start = end == std::string_view::npos ? 0 : end + 1;
+  line = text.substr(start);
+  text = text.substr(0, start);
+  return true;
+}
+
+}  // namespace
+
+std::string worklog_end_fault(std::string_view log_end, const Checkpoint& c) {
+  if (!c.range_done) return "";
+  const bool from_start = log_end.size() == c.worklog_bytes;
+  const std::string at = "at the recorded " + std::to_string(c.worklog_bytes) + " bytes it ";
+  std::string_view took, doing;
+  uint64_t a = 0;
+  if (!last_line(log_end, from_start, took) || !is_range_took_line(took) || !last_line(log_end, from_start, doing) ||
+      !read_doing_range_line(doing, a)) {
+    return at + "does not end with the \"Range took\" line of a range block";
+  }
+  if (a != c.last_range) {
+    return at + "ends with the block of range " + std::to_string(a) + ", not of range " + std::to_string(c.last_range) +
+           " as recorded";
+  }
+  return "";
+}
+
+void CycleReportCount::add(std::string_view piece) {
+  for (size_t start = 0; start < piece.size();) {
+    const size_t end = piece.find('\n', start);
+    const std::string_view part = piece.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (!long_line_) {
+      if (line_.size() + part.size() > new_cycle_line.size()) {
+        long_line_ = true;
+        line_.clear();
+      } else {
+        line_ += part;
+      }
+    }
+    if (end == std::string_view::npos) return;
+    reports_ += !long_line_ && line_ == new_cycle_line;
+    line_.clear();
+    long_line_ = false;
+    start = end + 1;
+  }
+}
+
+std::string cycles_file_fault(const CycleReportCount& counted, const Checkpoint& c) {
+  if (!counted.at_line_end()) return "at the recorded " + std::to_string(c.cycles_bytes) + " bytes it ends inside a line";
+  if (counted.reports() != c.cycles_found) {
+    return "its recorded " + std::to_string(c.cycles_bytes) + " bytes hold " + std::to_string(counted.reports()) +
+           " cycle reports, not the " + std::to_string(c.cycles_found) + " recorded";
+  }
+  return "";
 }

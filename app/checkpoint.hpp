@@ -1,5 +1,6 @@
 // The checkpoint of a run: what a resumed run needs to continue an interrupted one, kept in a
-// small text file beside the two output files and replaced atomically after each written block.
+// small text file beside the two output files and replaced atomically after each written block,
+// and the checks that it describes the files it stands beside.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,9 +8,9 @@
 
 #include "search/iq_list_identity.hpp"
 
-// The first line of a checkpoint file; a later format would change the number.
-inline constexpr std::string_view checkpoint_header = "valdrin checkpoint 1";
-
+// A field added later gets the value that a checkpoint of an older format means as its default
+// here, and one row in the field table of checkpoint.cpp (its key, the format it comes with, how
+// it is written and read); that raises the format written to the new one.
 struct Checkpoint {
   int32_t digits = 15;         // the class searched; it names the files (not yet a field of the text)
   int64_t num1 = 0;
@@ -23,16 +24,18 @@ struct Checkpoint {
   bool finished = false;       // the closing lines were written after the last range
 };
 
-// "checkpoint_korvat_<num1>-<num2>.txt", with the class's tag after "korvat_" for another class
-// than 15 digits ("checkpoint_korvat_d16_<num1>-<num2>.txt").
-std::string checkpoint_file_name(int32_t digits, int64_t num1, int64_t num2);
+// The format written: the first line is "valdrin checkpoint <format>", then one "key value" line
+// per field of that format in the table's order, and, from format 2 on, "checksum <16 hex
+// digits>", a hash of all the text before it. Every format from 1 on is read.
+extern const int checkpoint_format;
 
-// The file text of c: the header, then one "key value" line per field.
-std::string checkpoint_text(const Checkpoint& c);
+// The file text of c in the given format (1 to checkpoint_format): the fields of that format.
+std::string checkpoint_text(const Checkpoint& c, int format = checkpoint_format);
 
-// Reads a checkpoint text as checkpoint_text writes it: the fields in their order, decimal
-// numbers without sign, a consistent state. On a fault, fault says what and where ("line 4: ...")
-// and the result is false.
+// Reads a checkpoint text of any format as checkpoint_text writes it: the fields in their order,
+// decimal numbers without sign, the checksum (from format 2), a consistent state. Fields that
+// the text's format does not have keep their defaults. On a fault, fault says what and where
+// ("line 4: ...") and the result is false.
 bool parse_checkpoint_text(std::string_view text, Checkpoint& c, std::string& fault);
 
 // Replaces the file path by text atomically: written to path + ".tmp", flushed to disk, renamed,
@@ -51,3 +54,30 @@ std::string resume_mismatch(const Checkpoint& c, const std::string& name, int64_
 
 // The first range a resumed run searches: the one after the last complete range, or num1.
 uint64_t resume_first_range(const Checkpoint& c);
+
+// How many bytes of the work log, up to its recorded length, worklog_end_fault needs: enough for
+// the two lines of any range block.
+inline constexpr uint64_t worklog_end_bytes = 512;
+
+// Why the work log does not end, at the length c records, with the block of c's last range:
+// log_end is its text up to that length, the last worklog_end_bytes of it (all of it when it is
+// shorter). Empty when it does (or when no range is done and the length is 0).
+std::string worklog_end_fault(std::string_view log_end, const Checkpoint& c);
+
+// Counts the cycle reports (the lines "New cycle found!!") of a text given in pieces, and knows
+// whether the text so far ends at a line end.
+class CycleReportCount {
+ public:
+  void add(std::string_view piece);
+  int64_t reports() const { return reports_; }
+  bool at_line_end() const { return line_.empty() && !long_line_; }
+
+ private:
+  int64_t reports_ = 0;
+  std::string line_;        // the start of the line not yet ended, while it may still be a report
+  bool long_line_ = false;  // that line is longer than a report's line
+};
+
+// Why the cycles file, counted up to the length c records, does not agree with c: it ends there
+// inside a line, or it holds another number of cycle reports than c counts. Empty when it agrees.
+std::string cycles_file_fault(const CycleReportCount& counted, const Checkpoint& c);

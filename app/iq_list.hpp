@@ -42,13 +42,19 @@ struct IqListParse {
   int32_t count = 0;           // pairs kept so far
 
   IqListFault fault = IqListFault::none;
-  int64_t fault_line = 0;        // line (from 1) of the offending token; 0 when the fault has none
+  int64_t fault_line = 0;        // line (from 1) of the offending token, or of the iq of the
+                                 // offending pair (large_prime, wrong_sum); 0 when the fault has none
   std::string fault_text;        // the offending token as written (shortened, escaped), or the system's error text
   uint64_t fault_iq = 0;         // the iq before it (not_ascending) or the iq of the sum (wrong_sum)
   unsigned __int128 fault_sigma = 0;  // the true divisor sum (wrong_sum)
+  int64_t fault_odd_line = 0;    // the first line before the one where the fault was found that
+                                 // holds an odd count of numbers: from there on the pairs no
+                                 // longer line up with the lines; 0 when there is none
 
   // Scanning state.
   int64_t line = 1;             // line of the next character
+  bool line_odd = false;        // an odd count of numbers on that line so far
+  int64_t first_odd_line = 0;   // the first ended line holding an odd count of numbers, or 0
   bool have_iq = false;         // an iq has been read and waits for its sum
   uint64_t iq = 0;              // that iq
   int64_t iq_line = 0;          // its line

@@ -10,10 +10,25 @@ namespace {
 inline bool space_at(const char* s) { return iq_list_blank(*s); }
 inline unsigned digit_at(const char* s) { return static_cast<unsigned>(static_cast<unsigned char>(*s) - '0'); }
 
-void record_fault(IqListParse& p, IqListFault fault, int64_t line, const char* token, size_t length) {
+// A fault found at a token on line found_line, blamed on the token (or the pair's iq) at line.
+void record_fault(IqListParse& p, IqListFault fault, int64_t line, const char* token, size_t length,
+                  int64_t found_line) {
   p.fault = fault;
   p.fault_line = line;
   p.fault_text = iq_list_shown_token(token, length);
+  p.fault_odd_line = p.first_odd_line != 0 && p.first_odd_line < found_line ? p.first_odd_line : 0;
+}
+
+// A fault found at a token of the current line and blamed on it.
+void record_fault(IqListParse& p, IqListFault fault, const char* token, size_t length) {
+  record_fault(p, fault, p.line, token, length, p.line);
+}
+
+// A line feed: the line ends.
+void end_line(IqListParse& p) {
+  if (p.line_odd && p.first_odd_line == 0) p.first_odd_line = p.line;
+  p.line_odd = false;
+  ++p.line;
 }
 
 // The value of a digit token of 20 or more characters, or false when it exceeds 2^64 - 1.
@@ -32,17 +47,18 @@ bool long_token_value(const char* token, size_t length, uint64_t& value) {
 // The checks on an even iq, made when it is read.
 void take_even_iq(IqListParse& p, uint64_t iq, const char* token, size_t length) {
   if (p.count == p.capacity) {
-    record_fault(p, IqListFault::too_many, p.line, token, length);
+    record_fault(p, IqListFault::too_many, token, length);
   } else if (iq == 0) {
-    record_fault(p, IqListFault::not_positive, p.line, token, length);
+    record_fault(p, IqListFault::not_positive, token, length);
   } else if (p.count > 0 && iq < p.values[p.count - 1]) {
-    record_fault(p, IqListFault::not_ascending, p.line, token, length);
+    record_fault(p, IqListFault::not_ascending, token, length);
     p.fault_iq = p.values[p.count - 1];
   }
 }
 
 // One number of the file, in order.
 void take_number(IqListParse& p, uint64_t v, const char* token, size_t length) {
+  p.line_odd = !p.line_odd;
   if (!p.have_iq) {
     p.have_iq = true;
     p.iq = v;
@@ -56,11 +72,11 @@ void take_number(IqListParse& p, uint64_t v, const char* token, size_t length) {
   if ((p.iq & 1) != 0) return;
   unsigned __int128 sigma;
   if (!smooth_sigma(p.iq, sigma)) {
-    record_fault(p, IqListFault::large_prime, p.iq_line, p.iq_token, p.iq_length);
+    record_fault(p, IqListFault::large_prime, p.iq_line, p.iq_token, p.iq_length, p.line);
     return;
   }
   if (sigma != v) {
-    record_fault(p, IqListFault::wrong_sum, p.line, token, length);
+    record_fault(p, IqListFault::wrong_sum, p.iq_line, token, length, p.line);
     p.fault_iq = p.iq;
     p.fault_sigma = sigma;
     return;
@@ -94,7 +110,7 @@ void iq_list_parse_text(IqListParse& p, const char* text, size_t size) {
   const char* const end = text + size;
   while (s < end && p.fault == IqListFault::none) {
     if (space_at(s)) {
-      p.line += *s == '\n';
+      if (*s == '\n') end_line(p);
       ++s;
       continue;
     }
@@ -103,16 +119,16 @@ void iq_list_parse_text(IqListParse& p, const char* text, size_t size) {
     for (unsigned d; s < end && (d = digit_at(s)) < 10; ++s) v = v * 10 + d;
     if (s < end && !space_at(s)) {
       while (s < end && !space_at(s)) ++s;
-      record_fault(p, IqListFault::bad_number, p.line, token, static_cast<size_t>(s - token));
+      record_fault(p, IqListFault::bad_number, token, static_cast<size_t>(s - token));
       break;
     }
     const auto length = static_cast<size_t>(s - token);
     if (length > iq_token_max_length) {
-      record_fault(p, IqListFault::bad_number, p.line, token, length);
+      record_fault(p, IqListFault::bad_number, token, length);
       break;
     }
     if (length >= 20 && !long_token_value(token, length, v)) {
-      record_fault(p, IqListFault::too_large, p.line, token, length);
+      record_fault(p, IqListFault::too_large, token, length);
       break;
     }
     take_number(p, v, token, length);
@@ -127,7 +143,7 @@ void iq_list_parse_text(IqListParse& p, const char* text, size_t size) {
 void iq_list_parse_end(IqListParse& p) {
   if (p.fault != IqListFault::none) return;
   if (p.have_iq) {
-    record_fault(p, IqListFault::lone_number, p.iq_line, p.iq_token, p.iq_length);
+    record_fault(p, IqListFault::lone_number, p.iq_line, p.iq_token, p.iq_length, p.iq_line);
   } else if (p.count == 0) {
     p.fault = IqListFault::empty;
   }
@@ -146,8 +162,9 @@ std::string decimal_u128(unsigned __int128 v) {
 
 }  // namespace
 
-std::string iq_list_fault_message(const IqListParse& p, const char* file_name) {
-  const std::string file(file_name);
+namespace {
+
+std::string fault_text(const IqListParse& p, const std::string& file) {
   const std::string at = "valdrin: " + file + ", line " + std::to_string(p.fault_line) + ": ";
   const std::string quoted = "\"" + p.fault_text + "\"";
   switch (p.fault) {
@@ -171,8 +188,8 @@ std::string iq_list_fault_message(const IqListParse& p, const char* file_name) {
       return at + "iq " + quoted + " is below the iq " + std::to_string(p.fault_iq) +
              " before it; the list must be ascending";
     case IqListFault::wrong_sum:
-      return at + quoted + " is not the divisor sum of iq " + std::to_string(p.fault_iq) + ", which is " +
-             decimal_u128(p.fault_sigma);
+      return at + "pair (" + std::to_string(p.fault_iq) + ", " + p.fault_text + "): the divisor sum of iq " +
+             std::to_string(p.fault_iq) + " is " + decimal_u128(p.fault_sigma) + ", not " + p.fault_text;
     case IqListFault::too_many:
       return at + "iq " + quoted + " is one pair with an even iq too many: the list holds at most " +
              std::to_string(p.capacity);
@@ -180,4 +197,15 @@ std::string iq_list_fault_message(const IqListParse& p, const char* file_name) {
       return "valdrin: the iq list file " + file + " holds no pair with an even iq; an empty list can find nothing";
   }
   return "";
+}
+
+}  // namespace
+
+std::string iq_list_fault_message(const IqListParse& p, const char* file_name) {
+  std::string message = fault_text(p, file_name);
+  if (p.fault_odd_line != 0) {
+    message += "; the pairs no longer line up with the lines from line " + std::to_string(p.fault_odd_line) +
+               " on, the first to hold an odd count of numbers";
+  }
+  return message;
 }

@@ -4,23 +4,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string_view>
+#include <vector>
 
+#include "app/checkpoint.hpp"
+#include "app/file_names.hpp"
 #include "app/run_control.hpp"
 #include "app/run_files.hpp"
 #include "search/range_output.hpp"
-#include "search/search_config.hpp"
 
 namespace {
-
-std::string output_name(const char* prefix, int32_t digits, int64_t num1, int64_t num2) {
-  char name[100];
-  std::snprintf(name, sizeof name, "%s%s%lld-%lld.txt", prefix, class_file_tag(digits).c_str(), static_cast<long long>(num1),
-                static_cast<long long>(num2));
-  return name;
-}
 
 const char* const file_roles[2] = {"the cycles file", "the work log"};
 
@@ -67,14 +65,25 @@ bool truncate_and_attach(OutputStreams& out, const int fds[2], const std::string
   return true;
 }
 
-}  // namespace
+// Reads the bytes from to to of fd in pieces, handing each to take; false (errno set) when a read
+// fails or the file ends first.
+bool read_part(int fd, uint64_t from, uint64_t to, const std::function<void(std::string_view)>& take) {
+  std::vector<char> buffer(size_t{1} << 16);
+  while (from < to) {
+    const ssize_t got = ::pread(fd, buffer.data(), static_cast<size_t>(std::min<uint64_t>(buffer.size(), to - from)),
+                                static_cast<off_t>(from));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got == 0) errno = EIO;
+      return false;
+    }
+    take(std::string_view(buffer.data(), static_cast<size_t>(got)));
+    from += static_cast<uint64_t>(got);
+  }
+  return true;
+}
 
-std::string cycles_file_name(int32_t digits, int64_t num1, int64_t num2) {
-  return output_name("output_korvat_", digits, num1, num2);
-}
-std::string worklog_file_name(int32_t digits, int64_t num1, int64_t num2) {
-  return output_name("workdone_korvat_", digits, num1, num2);
-}
+}  // namespace
 
 bool open_output_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2,
                        const std::function<bool()>& before_emptying) {
@@ -98,10 +107,9 @@ bool open_output_files(OutputStreams& streams, int32_t digits, int64_t num1, int
   return truncate_and_attach(streams, fds, names, empty, "create");
 }
 
-bool reopen_output_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2, uint64_t cycles_bytes,
-                         uint64_t worklog_bytes, const std::string& checkpoint_name) {
-  const std::string names[2] = {cycles_file_name(digits, num1, num2), worklog_file_name(digits, num1, num2)};
-  const uint64_t lengths[2] = {cycles_bytes, worklog_bytes};
+bool reopen_output_files(OutputStreams& streams, const Checkpoint& c, const std::string& checkpoint_name) {
+  const std::string names[2] = {cycles_file_name(c.digits, c.num1, c.num2), worklog_file_name(c.digits, c.num1, c.num2)};
+  const uint64_t lengths[2] = {c.cycles_bytes, c.worklog_bytes};
   int fds[2] = {-1, -1};
   auto refuse = [&](const std::string& message) {
     for (int fd : fds) {
@@ -113,7 +121,7 @@ bool reopen_output_files(OutputStreams& streams, int32_t digits, int64_t num1, i
   // Both files are checked before either is cut, so a refused resume changes nothing.
   for (int i = 0; i < 2; ++i) {
     const std::string head = std::string("valdrin: cannot resume: ") + file_roles[i] + " " + names[i];
-    fds[i] = ::open(names[i].c_str(), O_WRONLY | O_CLOEXEC);
+    fds[i] = ::open(names[i].c_str(), O_RDWR | O_CLOEXEC);
     if (fds[i] < 0) return refuse(head + ": " + std::strerror(errno));
     struct stat st {};
     if (::fstat(fds[i], &st) != 0) return refuse(head + ": " + std::strerror(errno));
@@ -122,6 +130,23 @@ bool reopen_output_files(OutputStreams& streams, int32_t digits, int64_t num1, i
       return refuse(head + " holds " + std::to_string(st.st_size) + " bytes, fewer than the " + std::to_string(lengths[i]) +
                     " that the checkpoint " + checkpoint_name + " records");
     }
+  }
+  // The files must end where the checkpoint says its last block ends.
+  CycleReportCount counted;
+  std::string log_end;
+  const uint64_t log_from = c.worklog_bytes - std::min(c.worklog_bytes, worklog_end_bytes);
+  const bool read = read_part(fds[0], 0, c.cycles_bytes, [&](std::string_view piece) { counted.add(piece); });
+  if (!read || !read_part(fds[1], log_from, c.worklog_bytes, [&](std::string_view piece) { log_end += piece; })) {
+    const int i = read ? 1 : 0;
+    return refuse(std::string("valdrin: cannot resume: cannot read ") + file_roles[i] + " " + names[i] + ": " +
+                  std::strerror(errno));
+  }
+  const std::string disagree = "valdrin: cannot resume: the checkpoint " + checkpoint_name + " does not match ";
+  if (const std::string fault = worklog_end_fault(log_end, c); !fault.empty()) {
+    return refuse(disagree + file_roles[1] + " " + names[1] + ": " + fault);
+  }
+  if (const std::string fault = cycles_file_fault(counted, c); !fault.empty()) {
+    return refuse(disagree + file_roles[0] + " " + names[0] + ": " + fault);
   }
   return truncate_and_attach(streams, fds, names, lengths, "cut back");
 }

@@ -1,26 +1,13 @@
 // The range loop: each range computed into one block of lines (its dated "Doing range" line,
 // the scan's lines, its "Range took" line), and the blocks written in ascending range order.
 // Ranges are handed out one at a time to the workers, each with its own window; the calling
-// thread writes the blocks as soon as a range and all before it are done.
+// thread hands the finished blocks to the ordered block writer (block_writer.hpp).
 #pragma once
 #include <cstdint>
-#include <ctime>
-#include <string>
 
 #include "search/range_output.hpp"
 #include "search/search_config.hpp"
 #include "search/window.hpp"
-
-// The dated prefix "dd/mm/yyyy, hh.mm.ss: " of local time t: day, month and the three clock
-// fields in two digits (a "0" before a one-character value), the year in full.
-std::string timestamp_prefix(const std::tm& t);
-
-// timestamp_prefix of the current local time.
-std::string current_timestamp_prefix();
-
-// "Range took <seconds> sec." for the tick readings t0 and t1 of the wrapping millisecond
-// counter: (t1 - t0) mod 2^32 milliseconds, in seconds in printf's %g form.
-std::string range_took_line(uint32_t t0, uint32_t t1);
 
 // Computes range a into out with the window w: the dated "Doing range <a>*10e6..." line on the
 // console and the work log, the sieve and the scan of the range as config says, and the "Range

@@ -15,6 +15,7 @@
 #include "app/iq_list.hpp"
 #include "app/range_loop.hpp"
 #include "app/run_files.hpp"
+#include "app/run_lock.hpp"
 #include "app/signals.hpp"
 #include "arith/prime_table.hpp"
 #include "arith/sieving_primes.hpp"
@@ -121,6 +122,16 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
   const DigitClass bounds = class_with_last_range(c.digits);
   const RangeArguments r = settle_range_numbers(c.positional, bounds);
   if (!r.error.empty()) return refuse(job, r.error);
+  // Before anything is read or written: a second run of the span here is refused at once.
+  if (job.writer && !take_span_lock(c.digits, r.num1, r.num2)) {
+#if VALDRIN_MPI
+    if (job.cluster) {
+      cluster_lists_agree(false, {}, 0);
+      cluster_share_go(false);
+    }
+#endif
+    return 2;
+  }
   // The read-only tables of the search, built once here and handed down by const reference.
   const std::unique_ptr<PrimeTable> prime_table = make_prime_table();
   // The 128-by-64 remainder under mulmod is ordinary compiled code, so no memory needs to be
@@ -186,6 +197,7 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
   // The other processes need not wait for the final console read.
   if (job.cluster) cluster_finish();
 #endif
+  release_span_lock();  // the search is over, though the process waits for its input
   std::cin >> final_console_input;
   return 0;
 }
@@ -206,6 +218,7 @@ int run_search(int argc, char** argv) {
     OutputStreams streams;
     if (!job.writer) streams.console = nullptr;
     const int status = search(c, job, streams);
+    release_span_lock();
     if (!job.cluster || !job.writer || status != 0) cluster_finish();
     return status;
   }
@@ -218,5 +231,7 @@ int run_search(int argc, char** argv) {
 #endif
   start_signal_watch();
   OutputStreams streams;
-  return search(c, job, streams);
+  const int status = search(c, job, streams);
+  release_span_lock();
+  return status;
 }

@@ -14,11 +14,6 @@ void console_line(OutputStreams& streams, std::string_view text);
 // Writes text and a line end to standard error and flushes it.
 void error_line(std::string_view text);
 
-// "output_korvat_<num1>-<num2>.txt" and "workdone_korvat_<num1>-<num2>.txt", with the class's
-// tag after "korvat_" for another class than 15 digits ("output_korvat_d16_<num1>-<num2>.txt").
-std::string cycles_file_name(int32_t digits, int64_t num1, int64_t num2);
-std::string worklog_file_name(int32_t digits, int64_t num1, int64_t num2);
-
 // Creates the cycles file and then the work log in the current directory, replacing earlier
 // content, and points streams.cycles and streams.worklog at them. When either cannot be created,
 // neither earlier file is truncated, a file created here is removed again, the message goes to

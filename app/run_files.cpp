@@ -6,11 +6,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
+#include "app/file_names.hpp"
 #include "app/run_control.hpp"
+#include "app/run_lock.hpp"
 #include "app/signals.hpp"
 #include "search/range_output.hpp"
 
@@ -89,7 +90,7 @@ bool resume_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int6
     return false;
   }
   c.digits = digits;
-  if (!reopen_output_files(streams, digits, num1, num2, c.cycles_bytes, c.worklog_bytes, name)) return false;
+  if (!reopen_output_files(streams, c, name)) return false;
   run_checkpoint = c;
   run_checkpoint_name = name;
   streams.cycles_found = c.cycles_found;
@@ -153,8 +154,11 @@ void end_run_at_checkpoint(const OutputStreams& out, bool stopped) {
     const int ignored = ::ftruncate(::fileno(streams[i]), static_cast<off_t>(lengths[i]));
     (void)ignored;
   }
-  if (!stopped) std::_Exit(write_failure_status);
-  const char* const name = stop_signal() == SIGINT ? "SIGINT" : "SIGTERM";
+  if (!stopped) {
+    release_span_lock();
+    std::_Exit(write_failure_status);
+  }
+  const char* const name = stop_signal_name(stop_signal());
   const std::string done = run_checkpoint.range_done ? "hold the ranges up to " + std::to_string(run_checkpoint.last_range)
                                                      : "hold no complete range";
   const std::string digits =

@@ -1,5 +1,5 @@
-// The watching thread for SIGINT and SIGTERM, the stop request it sets, and ending the process by
-// the signal.
+// The watching thread for the stopping signals, the stop request it sets, and ending the process
+// by the signal.
 #include "app/signals.hpp"
 
 #include <pthread.h>
@@ -16,17 +16,26 @@ std::atomic<StopMode> stop_mode{StopMode::exit_at_once};
 std::atomic<int> requested_signal{0};
 std::mutex notifier_mutex;
 std::function<void()> stop_notifier;
+std::atomic<void (*)()> exit_cleanup{nullptr};
+
+// A signal the process was started with ignored, as nohup leaves SIGHUP.
+bool ignored_at_start(int sig) {
+  struct sigaction current {};
+  return sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
 
 sigset_t stopping_signals() {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
+  if (!ignored_at_start(SIGHUP)) sigaddset(&set, SIGHUP);
   return set;
 }
 
 // Ends the process by sig with its default action.
 [[noreturn]] void die_by(int sig) {
+  if (void (*cleanup)() = exit_cleanup.load(); cleanup != nullptr) cleanup();
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -54,6 +63,7 @@ void watch(sigset_t set) {
 
 void start_signal_watch() {
   signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
   const sigset_t set = stopping_signals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   std::thread(watch, set).detach();
@@ -65,9 +75,22 @@ bool stop_requested() { return requested_signal.load() != 0; }
 
 int stop_signal() { return requested_signal.load(); }
 
+const char* stop_signal_name(int sig) {
+  switch (sig) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "SIGTERM";
+  }
+}
+
 void set_stop_notifier(std::function<void()> notify) {
   std::lock_guard<std::mutex> lock(notifier_mutex);
   stop_notifier = std::move(notify);
 }
+
+void set_signal_exit_cleanup(void (*cleanup)()) { exit_cleanup.store(cleanup); }
 
 void exit_by_stop_signal() { die_by(requested_signal.load() != 0 ? requested_signal.load() : SIGTERM); }

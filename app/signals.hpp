@@ -1,7 +1,8 @@
-// Stopping a run with SIGINT or SIGTERM: the first signal asks the writer of the range blocks to
-// stop after the block it is writing; a second one, or one while nothing needs finishing, ends
-// the process at once. Either way the process ends by the signal itself, so the shell reports
-// the status 128 + signal number: 130 for SIGINT, 143 for SIGTERM.
+// Stopping a run with SIGINT, SIGTERM or SIGHUP: the first signal asks the writer of the range
+// blocks to stop after the block it is writing; a second one, or one while nothing needs
+// finishing, ends the process at once. Either way the process ends by the signal itself, so the
+// shell reports the status 128 + signal number: 130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP.
+// A process started with SIGHUP ignored (nohup) keeps ignoring it.
 #pragma once
 #include <functional>
 
@@ -11,10 +12,12 @@ enum class StopMode {
   finish_block,  // the range loop runs: set the stop request and let the writer finish its block
 };
 
-// Blocks SIGINT and SIGTERM in the calling thread, and so in every thread created after this,
-// and starts the thread that waits for them; ignores SIGXFSZ, so that a file grown past the size
-// limit fails its write (reported as an error) instead of ending the process. Call once, before
-// any other thread is created. The mode starts as exit_at_once.
+// Blocks SIGINT, SIGTERM and (unless it is ignored) SIGHUP in the calling thread, and so in every
+// thread created after this, and starts the thread that waits for them. Ignores SIGXFSZ, so that
+// a file grown past the size limit fails its write (reported as an error) instead of ending the
+// process, and SIGPIPE, so that a console pipe whose reader has gone is a console whose lines
+// are lost, as on a full disk, while the search and its files go on. Call once, before any other
+// thread is created. The mode starts as exit_at_once.
 void start_signal_watch();
 
 void set_stop_mode(StopMode mode);
@@ -22,12 +25,18 @@ void set_stop_mode(StopMode mode);
 // A stopping signal has arrived in finish_block mode.
 bool stop_requested();
 
-// The signal number of that request (SIGINT or SIGTERM), or 0.
+// The signal number of that request (SIGINT, SIGTERM or SIGHUP), or 0.
 int stop_signal();
+
+// "SIGINT", "SIGTERM" or "SIGHUP" for those signals.
+const char* stop_signal_name(int sig);
 
 // Called by the watching thread right after it sets the stop request (to wake a waiting writer);
 // an empty function removes it.
 void set_stop_notifier(std::function<void()> notify);
+
+// cleanup runs just before the process ends by a signal (null: nothing), on whichever thread ends it.
+void set_signal_exit_cleanup(void (*cleanup)());
 
 // Ends the process by the signal of the stop request, with its default action. Everything to be
 // kept must be flushed before.

@@ -1,7 +1,8 @@
 // The two window sieves side by side: the plain path's (trial division by 59 ... 1223 and the
 // plain sigma_cofactor on each rough rest) and the fast path's (the whole window factored by the
 // sieving primes), on whole windows of low, middle and top ranges; and the start-up cost of the
-// sieving primes for the bounds of the 15-, 16- and 17-digit classes. Run by hand, A/B alternating:
+// sieving primes for the bounds of the 15-, 16- and 17-digit classes (and the fast sieve on the
+// 16- and 17-digit classes' windows). Run by hand, A/B alternating:
 //   bench_window_sieve --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 //     --benchmark_report_aggregates_only=true
 // ->Threads(4) shows the same sieve on four threads at once, each with its own window.
@@ -16,7 +17,8 @@
 
 namespace {
 
-constexpr uint64_t class_last_range = 124999999;
+// The last range of the 17-digit class: the sieving primes reach far enough for every range here.
+constexpr uint64_t largest_range = 12499999999;
 
 const RoughTable& prepare_tables() {
   static const std::unique_ptr<RoughTable> table = build_rough_table(*make_prime_table(), 8);
@@ -24,7 +26,7 @@ const RoughTable& prepare_tables() {
 }
 
 const SievingPrimes& class_primes() {
-  static const SievingPrimes primes(static_cast<uint32_t>(sieving_bound_for_range(class_last_range)));
+  static const SievingPrimes primes(static_cast<uint32_t>(sieving_bound_for_range(largest_range)));
   return primes;
 }
 
@@ -63,6 +65,9 @@ void ranges(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_sieve_plain)->Apply(ranges);
 BENCHMARK(BM_sieve_fast)->Apply(ranges);
+// A middle and the last range of the 16- and 17-digit classes.
+BENCHMARK(BM_sieve_fast)->Arg(97518900)->Arg(1249999999)->Arg(975189000)->Arg(12499999999)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_sieve_plain)->Arg(124999999)->Threads(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_sieve_fast)->Arg(124999999)->Threads(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The bounds of the last windows of the 15-, 16- and 17-digit classes.

@@ -12,7 +12,7 @@ void emit_console_and_cycles(RangeOutput& out, std::string_view text) {
 
 void report_cycle(uint64_t first, uint64_t stop, RangeOutput& out) {
   out.cycles += 1;
-  emit_console_and_cycles(out, "New cycle found!!");
+  emit_console_and_cycles(out, new_cycle_line);
   emit_console_and_cycles(out, std::to_string(first));
   uint64_t x = sigma_trial(first) - first;
   while (x != stop) {

@@ -4,6 +4,9 @@
 #include <string_view>
 #include "search/range_output.hpp"
 
+// The first line of every cycle report.
+inline constexpr std::string_view new_cycle_line = "New cycle found!!";
+
 // Counts the cycle in out.cycles and writes "New cycle found!!" and the sequence from first up to,
 // not including, the first later term equal to stop, to the console and the cycles file.
 void report_cycle(uint64_t first, uint64_t stop, RangeOutput& out);

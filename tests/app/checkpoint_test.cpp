@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/checkpoint.hpp"
+#include "app/worklog_lines.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -40,22 +45,34 @@ void expect_same(const Checkpoint& a, const Checkpoint& b) {
   EXPECT_EQ(a.finished, b.finished);
 }
 
-TEST(CheckpointText, TheWrittenForm) {
-  EXPECT_EQ(checkpoint_text(sample(true, false)),
-            "valdrin checkpoint 1\n"
-            "num1 9751889\n"
-            "num2 9751892\n"
-            "last_range 9751890\n"
-            "cycles_file_bytes 50\n"
-            "worklog_bytes 213\n"
-            "cycles_found 1\n"
-            "iq_list 3 0123456789abcdef\n"
-            "state running\n");
-  EXPECT_EQ(checkpoint_file_name(15, 3, 17), "checkpoint_korvat_3-17.txt");
-  EXPECT_EQ(checkpoint_file_name(9, 3, 17), "checkpoint_korvat_d9_3-17.txt");
+// The checksum line of a text, by a plain FNV-1a over its bytes.
+std::string checksum_line(const std::string& text) {
+  uint64_t h = 14695981039346656037ULL;
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ULL;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return std::string("checksum ") + hex + "\n";
 }
 
-TEST(CheckpointText, ReadBackFieldForField) {
+const std::string fields_of_sample =
+    "num1 9751889\n"
+    "num2 9751892\n"
+    "last_range 9751890\n"
+    "cycles_file_bytes 50\n"
+    "worklog_bytes 213\n"
+    "cycles_found 1\n"
+    "iq_list 3 0123456789abcdef\n"
+    "state running\n";
+
+TEST(CheckpointText, TheWrittenFormOfEachFormat) {
+  EXPECT_EQ(checkpoint_format, 2);
+  const std::string now = "valdrin checkpoint 2\n" + fields_of_sample;
+  EXPECT_EQ(checkpoint_text(sample(true, false)), now + checksum_line(now));
+  // The form the first valdrin with checkpoints wrote, which runs in progress still have.
+  EXPECT_EQ(checkpoint_text(sample(true, false), 1), "valdrin checkpoint 1\n" + fields_of_sample);
+}
+
+TEST(CheckpointText, ReadBackFieldForFieldInEveryFormat) {
   Checkpoint extreme;
   extreme.num1 = 0;
   extreme.num2 = INT32_MAX;
@@ -66,35 +83,58 @@ TEST(CheckpointText, ReadBackFieldForField) {
   extreme.cycles_found = INT32_MAX;
   extreme.iq_list = {7047204, UINT64_MAX};
   extreme.finished = true;
-  for (const Checkpoint& c : {sample(false, false), sample(true, false), sample(true, true), extreme}) {
-    Checkpoint back;
-    std::string fault;
-    ASSERT_TRUE(parse_checkpoint_text(checkpoint_text(c), back, fault)) << fault;
-    expect_same(back, c);
+  for (int format = 1; format <= checkpoint_format; ++format) {
+    for (const Checkpoint& c : {sample(false, false), sample(true, false), sample(true, true), extreme}) {
+      Checkpoint back;
+      std::string fault;
+      ASSERT_TRUE(parse_checkpoint_text(checkpoint_text(c, format), back, fault)) << format << ": " << fault;
+      expect_same(back, c);
+    }
   }
 }
 
 // A checkpoint cut anywhere short of its end is refused: the text is never half-read.
 TEST(CheckpointText, EveryCutShortTextIsRefused) {
-  const std::string text = checkpoint_text(sample(true, true));
-  for (size_t n = 0; n < text.size(); ++n) {
-    Checkpoint c;
-    std::string fault;
-    EXPECT_FALSE(parse_checkpoint_text(text.substr(0, n), c, fault)) << n;
-    EXPECT_FALSE(fault.empty());
+  for (int format = 1; format <= checkpoint_format; ++format) {
+    const std::string text = checkpoint_text(sample(true, true), format);
+    for (size_t n = 0; n < text.size(); ++n) {
+      Checkpoint c;
+      std::string fault;
+      EXPECT_FALSE(parse_checkpoint_text(text.substr(0, n), c, fault)) << format << ", " << n;
+      EXPECT_FALSE(fault.empty());
+    }
   }
 }
 
 struct DamagedCase {
   const char* what;
-  std::string from, to;  // replaced in the text of sample(true, false)
+  std::string from, to;  // replaced in the format 1 text of sample(true, false)
   const char* fault;
 };
 
+// The text good with d.from replaced by d.to.
+std::string damaged(std::string good, const DamagedCase& d) {
+  const size_t at = good.find(d.from);
+  EXPECT_NE(at, std::string::npos) << d.what;
+  if (at != std::string::npos) good.replace(at, d.from.size(), d.to);
+  return good;
+}
+
+// Why text is refused ("" when it is read).
+std::string fault_of(const std::string& text) {
+  Checkpoint c;
+  std::string fault;
+  EXPECT_FALSE(parse_checkpoint_text(text, c, fault)) << text;
+  return fault;
+}
+
 TEST(CheckpointText, DamagedFieldsRefusedWithTheirLine) {
-  const std::string good = checkpoint_text(sample(true, false));
+  const std::string good = checkpoint_text(sample(true, false), 1);
   const DamagedCase cases[] = {
-      {"other version", "checkpoint 1", "checkpoint 2", "line 1: \"valdrin checkpoint 1\" expected"},
+      {"newer format", "checkpoint 1", "checkpoint 3", "line 1: format 3 is newer than this valdrin reads (formats 1 to 2)"},
+      {"format 0", "checkpoint 1", "checkpoint 0", "line 1: \"valdrin checkpoint 2\" expected"},
+      {"format with a leading zero", "checkpoint 1", "checkpoint 01", "line 1: \"valdrin checkpoint 2\" expected"},
+      {"no format", "checkpoint 1", "checkpoint", "line 1: \"valdrin checkpoint 2\" expected"},
       {"signed number", "num1 9751889", "num1 +9751889", "line 2: \"+9751889\" is not a valid num1"},
       {"num above 63 bits", "num2 9751892", "num2 9223372036854775808", "line 3: \"9223372036854775808\" is not a valid num2"},
       {"field missing", "num2 9751892\n", "", "line 3: \"num2 ...\" expected"},
@@ -115,27 +155,49 @@ TEST(CheckpointText, DamagedFieldsRefusedWithTheirLine) {
       {"text after the end", "state running\n", "state running\nextra\n", "line 10: text after the last line"},
       {"num2 below num1", "num2 9751892", "num2 9751888", "num2 is below num1"},
   };
-  for (const DamagedCase& d : cases) {
-    std::string text = good;
-    const size_t at = text.find(d.from);
-    ASSERT_NE(at, std::string::npos) << d.what;
-    text.replace(at, d.from.size(), d.to);
-    Checkpoint c;
-    std::string fault;
-    EXPECT_FALSE(parse_checkpoint_text(text, c, fault)) << d.what;
-    EXPECT_EQ(fault, d.fault) << d.what;
-  }
+  for (const DamagedCase& d : cases) EXPECT_EQ(fault_of(damaged(good, d)), d.fault) << d.what;
   // No range done, yet lengths, a count or the finished state: not a state a run writes.
   for (const char* field : {"cycles_file_bytes 0", "worklog_bytes 0", "cycles_found 0", "state running"}) {
-    std::string text = checkpoint_text(sample(false, false));
+    std::string text = checkpoint_text(sample(false, false), 1);
     const std::string f = field;
     const std::string key = f.substr(0, f.find(' '));
     text.replace(text.find(f), f.size(), key + (key == "state" ? " finished" : " 5"));
-    Checkpoint c;
-    std::string fault;
-    EXPECT_FALSE(parse_checkpoint_text(text, c, fault)) << field;
-    EXPECT_EQ(fault, "no range is done, yet the files or the count are not empty") << field;
+    EXPECT_EQ(fault_of(text), "no range is done, yet the files or the count are not empty") << field;
   }
+}
+
+// Any value of a current checkpoint changed to another valid one, the header's format lowered, or
+// the checksum itself changed: the checksum no longer matches.
+TEST(CheckpointText, TheChecksumCatchesEveryEditedValue) {
+  const std::string good = checkpoint_text(sample(true, false));
+  const std::string checksum_fault = "line 10: the checksum does not match the lines before it";
+  const DamagedCase cases[] = {
+      {"num1", "num1 9751889", "num1 9751888", ""},
+      {"num2", "num2 9751892", "num2 9751893", ""},
+      {"last_range up", "last_range 9751890", "last_range 9751891", ""},
+      {"last_range down", "last_range 9751890", "last_range 9751889", ""},
+      {"last_range none", "last_range 9751890\ncycles_file_bytes 50\nworklog_bytes 213\ncycles_found 1",
+       "last_range none\ncycles_file_bytes 0\nworklog_bytes 0\ncycles_found 0", ""},
+      {"cycles_file_bytes", "cycles_file_bytes 50", "cycles_file_bytes 51", ""},
+      {"worklog_bytes", "worklog_bytes 213", "worklog_bytes 212", ""},
+      {"cycles_found", "cycles_found 1", "cycles_found 2", ""},
+      {"iq_list", "iq_list 3 0123456789abcdef", "iq_list 3 0123456789abcdee", ""},
+      {"state", "state running", "state finished", ""},
+      {"checksum", "checksum ", "checksum 0", ""},
+  };
+  for (const DamagedCase& d : cases) {
+    std::string text = damaged(good, d);
+    if (std::string(d.what) == "checksum") text.erase(text.size() - 2, 1);  // still 16 digits
+    EXPECT_EQ(fault_of(text), checksum_fault) << d.what;
+  }
+  const std::string fields_only = good.substr(0, good.rfind("checksum"));
+  EXPECT_EQ(fault_of(fields_only), "line 10: the text ends early");
+  EXPECT_EQ(fault_of(fields_only + "checksum 0123\n"), "line 10: \"0123\" is not a valid checksum");
+  EXPECT_EQ(fault_of(good + "\n"), "line 11: text after the last line");
+  // The fields of a current checkpoint under the old header: the old format has no checksum line.
+  std::string relabelled = good;
+  relabelled.replace(0, 20, "valdrin checkpoint 1");
+  EXPECT_EQ(fault_of(relabelled), "line 10: text after the last line");
 }
 
 TEST(CheckpointFile, ReplacedAtomicallyWithNothingLeftBeside) {
@@ -231,6 +293,101 @@ TEST(CheckpointFile, ResumeStartsAfterTheLastCompleteRange) {
   EXPECT_EQ(resume_first_range(sample(false, false)), 9751889u);
   EXPECT_EQ(resume_first_range(sample(true, false)), 9751891u);
   EXPECT_EQ(resume_first_range(sample(true, true)), 9751893u);  // past num2: no range is searched
+}
+
+// A work log of the ranges first to last, each block dated and timed as a run writes it.
+std::string work_log(uint64_t first, uint64_t last) {
+  std::tm t{};
+  t.tm_year = 126;
+  t.tm_mday = 24;
+  std::string log;
+  for (uint64_t a = first; a <= last; ++a) {
+    log += doing_range_line(timestamp_prefix(t), a) + "\n" + range_took_line(0, static_cast<uint32_t>(17 * a)) + "\n";
+  }
+  return log;
+}
+
+struct WorkLogCase {
+  const char* what;
+  std::string log;       // the work log up to the recorded length
+  uint64_t last_range;
+  std::string fault;     // after "at the recorded <length> bytes it "
+};
+
+TEST(CheckpointAgainstFiles, TheWorkLogEndsWithTheBlockOfTheRecordedRange) {
+  const std::string log = work_log(5, 7);
+  const std::string two = work_log(5, 6);
+  const std::string long_log = work_log(5, 100);
+  const std::string no_block = "does not end with the \"Range took\" line of a range block";
+  const WorkLogCase cases[] = {
+      {"the recorded block", log, 7, ""},
+      {"a single block from the file's start", work_log(5, 5), 5, ""},
+      {"a long log", long_log, 100, ""},
+      {"last_range lowered", log, 6, "ends with the block of range 7, not of range 6 as recorded"},
+      {"last_range raised by 7", log, 14, "ends with the block of range 7, not of range 14 as recorded"},
+      {"the length of an earlier block", two, 7, "ends with the block of range 6, not of range 7 as recorded"},
+      {"one byte short", log.substr(0, log.size() - 1), 7, no_block},
+      {"inside the dated line", log.substr(0, two.size() + 30), 7, no_block},
+      {"just after the dated line", log.substr(0, log.find('\n', two.size()) + 1), 7, no_block},
+      {"the closing line included", log + "all range is done\n", 7, no_block},
+      {"a Range took line alone", "Range took 5 sec.\n", 5, no_block},
+      {"nothing", "", 5, no_block},
+  };
+  for (const WorkLogCase& k : cases) {
+    Checkpoint c = sample(true, false);
+    c.num1 = 5;
+    c.num2 = 120;
+    c.last_range = k.last_range;
+    c.worklog_bytes = k.log.size();
+    const std::string_view end =
+        std::string_view(k.log).substr(k.log.size() - std::min<uint64_t>(k.log.size(), worklog_end_bytes));
+    EXPECT_EQ(worklog_end_fault(end, c),
+              k.fault.empty() ? "" : "at the recorded " + std::to_string(k.log.size()) + " bytes it " + k.fault)
+        << k.what;
+  }
+  EXPECT_EQ(worklog_end_fault("", sample(false, false)), "");
+}
+
+TEST(CheckpointAgainstFiles, CycleReportsCountedInAnyPieces) {
+  struct Case {
+    std::string text;
+    int64_t reports;
+    bool at_line_end;
+  };
+  const Case cases[] = {
+      {"", 0, true},
+      {"New cycle found!!\n624121010473024\n634027693178816\n", 1, true},
+      {"New cycle found!!\n1\n2\n3 produces too long sequence\nNew cycle found!!\n4\n5\n", 2, true},
+      {"New cycle found!!", 0, false},
+      {"New cycle found!!\n624121", 1, false},
+      {"xNew cycle found!!\nNew cycle found!!!\nNew cycle found\n\n", 0, true},
+      {std::string(100000, '7') + "\nNew cycle found!!\n", 1, true},
+      {std::string(100000, '7'), 0, false},
+  };
+  for (const Case& k : cases) {
+    for (size_t piece : {size_t{1}, size_t{3}, size_t{17}, size_t{1} << 20}) {
+      CycleReportCount count;
+      for (size_t at = 0; at < k.text.size(); at += piece) count.add(std::string_view(k.text).substr(at, piece));
+      EXPECT_EQ(count.reports(), k.reports) << k.text.substr(0, 40) << " in pieces of " << piece;
+      EXPECT_EQ(count.at_line_end(), k.at_line_end) << k.text.substr(0, 40) << " in pieces of " << piece;
+    }
+  }
+}
+
+TEST(CheckpointAgainstFiles, TheCyclesFileEndsAtALineWithTheRecordedCount) {
+  CycleReportCount one;
+  one.add("New cycle found!!\n1\n2\n");
+  Checkpoint c = sample(true, false);
+  c.cycles_bytes = 22;
+  c.cycles_found = 1;
+  EXPECT_EQ(cycles_file_fault(one, c), "");
+  c.cycles_found = 2;
+  EXPECT_EQ(cycles_file_fault(one, c), "its recorded 22 bytes hold 1 cycle reports, not the 2 recorded");
+  c.cycles_found = 0;
+  EXPECT_EQ(cycles_file_fault(one, c), "its recorded 22 bytes hold 1 cycle reports, not the 0 recorded");
+  one.add("New");
+  c.cycles_bytes = 25;
+  EXPECT_EQ(cycles_file_fault(one, c), "at the recorded 25 bytes it ends inside a line");
 }
 
 TEST(IqListIdentity, AnyChangedEntryChangesIt) {

@@ -1,7 +1,7 @@
 // The cluster path under mpirun with three processes (built with VALDRIN_MPI): console, files
 // and checkpoint the same as one process's on a span with a cycle (timing and date texts
 // masked, and the checkpoint with them); a run begun by one process resumed by the cluster; a refused resume reported once,
-// by process 0, with every file as it was.
+// by process 0, with every file as it was; a span another run holds refused once.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -72,6 +72,7 @@ TEST(ClusterRun, SameConsoleFilesAndCheckpointAsOneProcess) {
   c.worklog_bytes = one_c.worklog_bytes;
   EXPECT_EQ(checkpoint_text(c), checkpoint_text(one_c));
   EXPECT_EQ(read_file(files.cycles()), "New cycle found!!\n624121010473024\n634027693178816\n");
+  EXPECT_FALSE(std::filesystem::exists(cluster.dir.path / "lock_korvat_9751889-9751892.txt"));
 }
 
 TEST(ClusterRun, ResumesARunBegunByOneProcess) {
@@ -105,6 +106,25 @@ TEST(ClusterRun, RefusedResumeReportedOnceAndNothingChanged) {
   EXPECT_EQ(count_of(r.err, message), 1u) << r.err;
   EXPECT_EQ(r.out, "Opening all even iqs...\nValues of iqs are opened. There are 3 of them in total\n");
   EXPECT_EQ(directory_files(run.dir.path), before);
+}
+
+// Process 0 takes the span's lock for the job: a span another run holds is refused once, before
+// any process loads its list, and the other processes end with it.
+TEST(ClusterRun, ASpanHeldByAnotherRunIsRefusedOnce) {
+  if (const Launcher l = launcher(); !l.skip.empty()) GTEST_SKIP() << l.skip;
+  RunDir run;
+  const SpanFiles files(run.dir.path, "1", "3000");  // stopped long before its end
+  Child holder = run.start({"--threads", "1", "1", "3000"});
+  ASSERT_TRUE(wait_for(holder, [&] { return count_of(read_file(files.worklog()), "Range took") >= 1; }));
+  const ProcessResult r = run_cluster(run, {"--resume", "1", "3000"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(count_of(r.err, "valdrin: ranges 1 to 3000 are being searched in this directory by process " +
+                                std::to_string(holder.pid) + " on host "),
+            1u)
+      << r.err;
+  EXPECT_EQ(r.out, "");
+  signal_child(holder, SIGTERM);
+  EXPECT_EQ(wait_child(holder).exit_code, 143);
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ std::string difference(const Reading& a, const Reading& s) {
   if (a.p.fault_text != s.p.fault_text) d << "fault text '" << a.p.fault_text << "' vs '" << s.p.fault_text << "'; ";
   if (a.p.fault_iq != s.p.fault_iq) d << "fault iq " << a.p.fault_iq << " vs " << s.p.fault_iq << "; ";
   if (a.p.fault_sigma != s.p.fault_sigma) d << "fault sigma differs; ";
+  if (a.p.fault_odd_line != s.p.fault_odd_line) d << "odd line " << a.p.fault_odd_line << " vs " << s.p.fault_odd_line << "; ";
   if (a.p.line != s.p.line) d << "line " << a.p.line << " vs " << s.p.line << "; ";
   const std::string ma = iq_list_fault_message(a.p, "iqs_selk.txt");
   const std::string ms = iq_list_fault_message(s.p, "iqs_selk.txt");

@@ -87,6 +87,19 @@ struct FaultCase {
   const char* message;
 };
 
+// Each case read whole and in pieces gives its fault and message, and the reference reading.
+template <size_t n>
+void expect_faults(const FaultCase (&cases)[n]) {
+  for (const auto& c : cases) {
+    for (size_t piece : {SIZE_MAX, size_t{1}, size_t{3}}) {
+      Reading r(c.text, c.capacity, piece, iq_token_max_length + 1);
+      EXPECT_EQ(r.p.fault, c.fault) << c.text;
+      EXPECT_EQ(r.message(), c.message) << "pieces of " << piece;
+      EXPECT_EQ(iq_list_difference(r.p, reference_read_iq_list(c.text, c.capacity)), "") << c.text;
+    }
+  }
+}
+
 TEST(IqListFaults, EachWithItsLineAndText) {
   const FaultCase cases[] = {
       {"2 3\n4 x7\n", 64, IqListFault::bad_number, "valdrin: iqs_selk.txt, line 2: \"x7\" is not an unsigned decimal number"},
@@ -113,8 +126,13 @@ TEST(IqListFaults, EachWithItsLineAndText) {
        "valdrin: iqs_selk.txt, line 3: iq \"4\" is below the iq 12 before it; the list must be ascending"},
       {"2 3\n12 28\n5 6\n4 7\n", 64, IqListFault::not_ascending,
        "valdrin: iqs_selk.txt, line 4: iq \"4\" is below the iq 12 before it; the list must be ascending"},
-      {"2 3\n4 8\n", 64, IqListFault::wrong_sum, "valdrin: iqs_selk.txt, line 2: \"8\" is not the divisor sum of iq 4, which is 7"},
-      {"2 3\n4\n\n6\n", 64, IqListFault::wrong_sum, "valdrin: iqs_selk.txt, line 4: \"6\" is not the divisor sum of iq 4, which is 7"},
+      {"2 3\n4 8\n", 64, IqListFault::wrong_sum, "valdrin: iqs_selk.txt, line 2: pair (4, 8): the divisor sum of iq 4 is 7, not 8"},
+      {"2 3\n4 0008\n", 64, IqListFault::wrong_sum,
+       "valdrin: iqs_selk.txt, line 2: pair (4, 0008): the divisor sum of iq 4 is 7, not 0008"},
+      // A pair over three lines is blamed on the line of its iq.
+      {"2 3\n4\n\n6\n", 64, IqListFault::wrong_sum,
+       "valdrin: iqs_selk.txt, line 2: pair (4, 6): the divisor sum of iq 4 is 7, not 6; the pairs no longer line up "
+       "with the lines from line 2 on, the first to hold an odd count of numbers"},
       {"2 3\n4 7\n12 28\n", 2, IqListFault::too_many,
        "valdrin: iqs_selk.txt, line 3: iq \"12\" is one pair with an even iq too many: the list holds at most 2"},
       {"", 64, IqListFault::empty,
@@ -124,13 +142,47 @@ TEST(IqListFaults, EachWithItsLineAndText) {
       {"1 1\n3 4\n", 64, IqListFault::empty,
        "valdrin: the iq list file iqs_selk.txt holds no pair with an even iq; an empty list can find nothing"},
   };
-  for (const auto& c : cases) {
-    for (size_t piece : {SIZE_MAX, size_t{1}, size_t{3}}) {
-      Reading r(c.text, c.capacity, piece, iq_token_max_length + 1);
-      EXPECT_EQ(r.p.fault, c.fault) << c.text;
-      EXPECT_EQ(r.message(), c.message) << "pieces of " << piece;
-    }
-  }
+  expect_faults(cases);
+}
+
+// A stray number shifts every later pair by one: the fault found then names the line of the
+// pair it sees, and the first line holding an odd count of numbers, where the shift began.
+TEST(IqListFaults, PairsOutOfStepWithTheLinesNameTheFirstOddLine) {
+  const FaultCase cases[] = {
+      {"8 15\n12 28\n16 31 20\n24 60\n", 64, IqListFault::wrong_sum,
+       "valdrin: iqs_selk.txt, line 3: pair (20, 24): the divisor sum of iq 20 is 42, not 24; the pairs no longer "
+       "line up with the lines from line 3 on, the first to hold an odd count of numbers"},
+      {"8 15\n12\n28 16 31\n20 42\n24 61\n", 64, IqListFault::wrong_sum,
+       "valdrin: iqs_selk.txt, line 5: pair (24, 61): the divisor sum of iq 24 is 60, not 61; the pairs no longer "
+       "line up with the lines from line 2 on, the first to hold an odd count of numbers"},
+      {"8 15\n12 28 16\n31 20\n43 24 60\n", 64, IqListFault::wrong_sum,
+       "valdrin: iqs_selk.txt, line 3: pair (20, 43): the divisor sum of iq 20 is 42, not 43; the pairs no longer "
+       "line up with the lines from line 2 on, the first to hold an odd count of numbers"},
+      {"8 15\n12 28 16\n31 24 60\n4 7\n", 64, IqListFault::not_ascending,
+       "valdrin: iqs_selk.txt, line 4: iq \"4\" is below the iq 24 before it; the list must be ascending; the pairs "
+       "no longer line up with the lines from line 2 on, the first to hold an odd count of numbers"},
+      {"8 15\n12 28 16\n31 x\n", 64, IqListFault::bad_number,
+       "valdrin: iqs_selk.txt, line 3: \"x\" is not an unsigned decimal number; the pairs no longer line up with the "
+       "lines from line 2 on, the first to hold an odd count of numbers"},
+      {"8 15\n12\n28\n118\n180\n", 64, IqListFault::large_prime,
+       "valdrin: iqs_selk.txt, line 4: iq \"118\" has a prime factor above 53; the pairs no longer line up with the "
+       "lines from line 2 on, the first to hold an odd count of numbers"},
+      {"8 15 12\n28 16\n", 64, IqListFault::lone_number,
+       "valdrin: iqs_selk.txt, line 2: \"16\" has no divisor sum after it: the file ends inside a pair; the pairs no "
+       "longer line up with the lines from line 1 on, the first to hold an odd count of numbers"},
+      // The odd line comes after the fault's line, or is the line of the fault alone: not named.
+      {"8 15\n12 29\n16 31 20\n", 64, IqListFault::wrong_sum,
+       "valdrin: iqs_selk.txt, line 2: pair (12, 29): the divisor sum of iq 12 is 28, not 29"},
+      {"8 15\n12 28 16 x\n", 64, IqListFault::bad_number,
+       "valdrin: iqs_selk.txt, line 2: \"x\" is not an unsigned decimal number"},
+      {"8 15\n12 28\n16\n", 64, IqListFault::lone_number,
+       "valdrin: iqs_selk.txt, line 3: \"16\" has no divisor sum after it: the file ends inside a pair"},
+  };
+  expect_faults(cases);
+  // A list that reads well keeps no odd line, whatever its layout.
+  Reading one_per_line("2\n3\n4\n7\n");
+  EXPECT_EQ(one_per_line.p.fault, IqListFault::none);
+  EXPECT_EQ(one_per_line.p.fault_odd_line, 0);
 }
 
 TEST(IqListFaults, AnOverLongTokenIsRefusedWhateverTheBuffer) {

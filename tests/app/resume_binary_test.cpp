@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
+
 #include <filesystem>
+#include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -152,6 +156,7 @@ struct StopCase {
   std::string threads;
   std::vector<int> signals;
   int status;
+  const char* name;  // of the first signal
 };
 
 TEST(StopSignals, ExitStatusFilesAtTheCheckpointAndResume) {
@@ -159,9 +164,11 @@ TEST(StopSignals, ExitStatusFilesAtTheCheckpointAndResume) {
   ASSERT_EQ(whole.run({"--threads", "4", cheap_first, cheap_last}).exit_code, 0);
   const Reference ref = reference_of(SpanFiles(whole.dir.path, cheap_first, cheap_last));
   const StopCase cases[] = {
-      {"SIGINT, lines written through", "1", {SIGINT}, 130},
-      {"SIGTERM, blocks collected", "3", {SIGTERM}, 143},
-      {"SIGINT twice", "2", {SIGINT, SIGINT}, 130},
+      {"SIGINT, lines written through", "1", {SIGINT}, 130, "SIGINT"},
+      {"SIGTERM, blocks collected", "3", {SIGTERM}, 143, "SIGTERM"},
+      {"SIGHUP, a closed terminal", "2", {SIGHUP}, 129, "SIGHUP"},
+      {"SIGINT twice", "2", {SIGINT, SIGINT}, 130, "SIGINT"},
+      {"SIGHUP twice", "1", {SIGHUP, SIGHUP}, 129, "SIGHUP"},
   };
   for (const StopCase& k : cases) {
     SCOPED_TRACE(k.what);
@@ -174,7 +181,7 @@ TEST(StopSignals, ExitStatusFilesAtTheCheckpointAndResume) {
     ASSERT_EQ(r.exit_code, k.status) << r.err;
     if (k.signals.size() == 1) {
       const Checkpoint c = checkpoint_of(files);
-      EXPECT_EQ(r.err, std::string("valdrin: stopped by ") + (k.signals[0] == SIGINT ? "SIGINT" : "SIGTERM") +
+      EXPECT_EQ(r.err, std::string("valdrin: stopped by ") + k.name +
                            "; the files hold the ranges up to " + std::to_string(c.last_range) +
                            "; valdrin --resume 1 120 continues the search\n");
       expect_stopped_at_checkpoint(files, ref, 1);
@@ -210,6 +217,142 @@ TEST(WriteFailure, FullFileStopsAtTheCheckpointAndTheRunResumes) {
   const ProcessResult resumed = run.run({"--resume", cheap_first, cheap_last});
   EXPECT_EQ(resumed.exit_code, 0) << resumed.err;
   expect_same_files(files, ref);
+}
+
+// A run started with SIGHUP ignored, as nohup starts it, goes on after a hang-up; SIGTERM still
+// stops it.
+TEST(StopSignals, HangupIgnoredFromTheStartStaysIgnored) {
+  RunDir run;
+  const SpanFiles files(run.dir.path, cheap_first, cheap_last);
+  ChildStart nohup;
+  nohup.hangup_ignored = true;
+  Child child = run.start({"--threads", "1", cheap_first, cheap_last}, nohup);
+  ASSERT_TRUE(wait_for(child, [&] { return count_of(read_file(files.worklog()), "Range took") >= 2; }));
+  signal_child(child, SIGHUP);
+  const size_t at_hangup = count_of(read_file(files.worklog()), "Range took");
+  ASSERT_TRUE(wait_for(child, [&] { return count_of(read_file(files.worklog()), "Range took") >= at_hangup + 3; }));
+  signal_child(child, SIGTERM);
+  const ProcessResult r = wait_child(child);
+  EXPECT_EQ(r.exit_code, 143) << r.err;
+  EXPECT_EQ(r.err.rfind("valdrin: stopped by SIGTERM; ", 0), 0u) << r.err;
+}
+
+// A checkpoint of the first format, which a run in progress has when valdrin is replaced by this
+// one: with an edited last range it is refused by the work log it describes; as written, it
+// resumes to the files of an uninterrupted run, and the next checkpoint has the current format.
+TEST(ResumeFirstFormat, CheckedAgainstTheFilesThenContinued) {
+  RunDir whole;
+  ASSERT_EQ(whole.run({"--threads", "4", cheap_first, cheap_last}).exit_code, 0);
+  const Reference ref = reference_of(SpanFiles(whole.dir.path, cheap_first, cheap_last));
+  RunDir run;
+  const SpanFiles files(run.dir.path, cheap_first, cheap_last);
+  Child child = run.start({"--threads", "2", cheap_first, cheap_last});
+  ASSERT_TRUE(wait_for(child, [&] { return count_of(read_file(files.worklog()), "Range took") >= 3; }));
+  signal_child(child, SIGTERM);
+  ASSERT_EQ(wait_child(child).exit_code, 143);
+  const Checkpoint stopped = checkpoint_of(files);
+  ASSERT_TRUE(stopped.range_done);
+  ASSERT_LT(stopped.last_range + 7, 120u);
+
+  Checkpoint raised = stopped;
+  raised.last_range += 7;
+  write_file(files.checkpoint(), checkpoint_text(raised, 1));
+  const auto before = directory_files(run.dir.path);
+  const ProcessResult refused = run.run({"--resume", cheap_first, cheap_last});
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_EQ(refused.err, "valdrin: cannot resume: the checkpoint checkpoint_korvat_1-120.txt does not match the work "
+                         "log workdone_korvat_1-120.txt: at the recorded " + std::to_string(stopped.worklog_bytes) +
+                             " bytes it ends with the block of range " + std::to_string(stopped.last_range) +
+                             ", not of range " + std::to_string(raised.last_range) + " as recorded\n");
+  EXPECT_EQ(directory_files(run.dir.path), before);
+
+  write_file(files.checkpoint(), checkpoint_text(stopped, 1));
+  const ProcessResult resumed = run.run({"--resume", "--threads", "3", cheap_first, cheap_last});
+  EXPECT_EQ(resumed.exit_code, 0) << resumed.err;
+  expect_same_files(files, ref);
+  EXPECT_EQ(read_file(files.checkpoint()).rfind("valdrin checkpoint " + std::to_string(checkpoint_format) + "\n", 0), 0u);
+}
+
+// One run per span and directory: while a run holds its span, a second run of it, new or
+// resumed, is refused at once naming the holder, and touches nothing; another span runs beside
+// it. The lock goes with the process, however it ends.
+TEST(SpanLock, ASecondRunOfTheSpanIsRefusedNamingTheFirst) {
+  RunDir run;
+  const SpanFiles files(run.dir.path, "1", "3000");  // stopped long before its end
+  const std::filesystem::path lock = run.dir.path / "lock_korvat_1-3000.txt";
+  const auto blocks = [&] { return count_of(read_file(files.worklog()), "Range took"); };
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  Child first = run.start({"--threads", "1", "1", "3000"});
+  ASSERT_TRUE(wait_for(first, [&] { return blocks() >= 1; }));
+  EXPECT_EQ(read_file(lock), "host " + std::string(host) + "\npid " + std::to_string(first.pid) + "\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"1", "3000"},
+                                               {"--resume", "--threads", "2", "1", "3000"},
+                                               {"0001", "3000.5"}}) {
+    const ProcessResult r = run.run(args);
+    EXPECT_EQ(r.exit_code, 2) << args[0];
+    EXPECT_EQ(r.out, "") << args[0];
+    EXPECT_EQ(r.err, "valdrin: ranges 1 to 3000 are being searched in this directory by process " +
+                         std::to_string(first.pid) + " on host " + host +
+                         " (it holds lock_korvat_1-3000.txt); a second run of them here would spoil the files of the first\n");
+  }
+  const ProcessResult other = run.run({"--threads", "2", "1", "2"});
+  EXPECT_EQ(other.exit_code, 0) << other.err;
+  EXPECT_FALSE(std::filesystem::exists(run.dir.path / "lock_korvat_1-2.txt"));
+  signal_child(first, SIGKILL);
+  ASSERT_EQ(wait_child(first).exit_code, 128 + SIGKILL);
+  EXPECT_TRUE(std::filesystem::exists(lock));  // left behind, but no longer locked
+  // A resume takes the lock over, and removes the file when it stops.
+  const size_t before = blocks();
+  Child resumed = run.start({"--resume", "--threads", "2", "1", "3000"});
+  ASSERT_TRUE(wait_for(resumed, [&] { return blocks() >= before + 2; }));
+  EXPECT_EQ(read_file(lock), "host " + std::string(host) + "\npid " + std::to_string(resumed.pid) + "\n");
+  signal_child(resumed, SIGTERM);
+  EXPECT_EQ(wait_child(resumed).exit_code, 143);
+  EXPECT_FALSE(std::filesystem::exists(lock));
+}
+
+struct StartCase {
+  const char* what;
+  ChildStart how;
+  std::vector<std::string> args;
+};
+
+// Descriptors 0, 1 or 2 closed at the start, or a console pipe nobody reads: the console lines
+// are lost, never written into a file, and the run goes on to the same files and exit status.
+TEST(ConsoleGone, ClosedDescriptorsAndABrokenPipeLeaveTheFilesAlone) {
+  FinishedRun finished;
+  const auto with = [](std::initializer_list<int> closed, bool broken_pipe = false) {
+    ChildStart how;
+    for (int fd : closed) how.closed[fd] = true;
+    how.output_to_broken_pipe = broken_pipe;
+    return how;
+  };
+  const StartCase cases[] = {
+      {"standard output closed", with({1}), {"1", "3"}},
+      {"standard input closed", with({0}), {"1", "3"}},
+      {"standard error closed, with the status line", with({2}), {"--progress", "1", "3"}},
+      {"all three closed", with({0, 1, 2}), {"--progress", "--threads", "1", "1", "3"}},
+      {"console pipe without a reader", with({}, true), {"--threads", "2", "1", "3"}},
+  };
+  for (const StartCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    RunDir run;
+    Child child = run.start(k.args, k.how);
+    const ProcessResult r = wait_child(child);
+    EXPECT_EQ(r.exit_code, 0);
+    expect_same_files(SpanFiles(run.dir.path, "1", "3"), finished.ref);
+    std::set<std::string> names;
+    for (const auto& [name, content] : directory_files(run.dir.path)) names.insert(name);
+    EXPECT_EQ(names, (std::set<std::string>{"iqs_selk.txt", "output_korvat_1-3.txt", "workdone_korvat_1-3.txt",
+                                            "checkpoint_korvat_1-3.txt"}));
+    if (k.how.closed[1] || k.how.output_to_broken_pipe) {
+      EXPECT_EQ(r.out, "");
+    }
+    if (k.how.closed[2]) {
+      EXPECT_EQ(r.err, "");
+    }
+  }
 }
 
 }  // namespace

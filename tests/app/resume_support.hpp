@@ -64,7 +64,9 @@ struct RunDir {
   TempDir output;
   RunDir() { write_file(dir.path / "iqs_selk.txt", fixture_list()); }
   ProcessResult run(const std::vector<std::string>& args) const { return run_process(valdrin_argv(args), dir.path); }
-  Child start(const std::vector<std::string>& args) const { return start_child(valdrin_argv(args), dir.path, output.path); }
+  Child start(const std::vector<std::string>& args, const ChildStart& how = {}) const {
+    return start_child(valdrin_argv(args), dir.path, output.path, how);
+  }
 };
 
 // The files of an uninterrupted run, timing and date texts masked.

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "app/command_line.hpp"
+#include "app/file_names.hpp"
 #include "app/range_loop.hpp"
 #include "app/run_control.hpp"
+#include "app/worklog_lines.hpp"
 #include "search/cycle_report.hpp"
 #include "search/range_output.hpp"
 
@@ -131,6 +133,10 @@ TEST(OutputFiles, NamesFromTheSettledNumbers) {
   EXPECT_EQ(cycles_file_name(17, 12499999999, 12499999999), "output_korvat_d17_12499999999-12499999999.txt");
   EXPECT_EQ(class_iq_list_name(15), "iqs_selk.txt");
   EXPECT_EQ(class_iq_list_name(16), "iqs_selk_d16.txt");
+  EXPECT_EQ(checkpoint_file_name(15, 3, 17), "checkpoint_korvat_3-17.txt");
+  EXPECT_EQ(checkpoint_file_name(9, 3, 17), "checkpoint_korvat_d9_3-17.txt");
+  EXPECT_EQ(lock_file_name(15, 0, 12), "lock_korvat_0-12.txt");
+  EXPECT_EQ(lock_file_name(16, 0, 12), "lock_korvat_d16_0-12.txt");
 }
 
 std::tm local_time(int year, int month, int day, int hour, int minute, int second) {

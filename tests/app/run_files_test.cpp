@@ -14,6 +14,7 @@
 #include "app/checkpoint.hpp"
 #include "app/range_loop.hpp"
 #include "app/run_files.hpp"
+#include "app/worklog_lines.hpp"
 #include "search/cycle_report.hpp"
 #include "search/range_output.hpp"
 #include "support/temp_dir.hpp"
@@ -47,15 +48,22 @@ class RunFiles : public ::testing::Test {
     }
   }
 
-  // Writes a block of range a with one line to each file and cycles cycles, then records it.
+  // Writes a block of range a as a run writes it, with cycles cycle reports and a too-long
+  // line, then records it.
   void write_and_record(uint64_t a, int32_t cycles) {
     RangeOutput out;
-    emit_line(out, Stream::worklog, "Doing range " + std::to_string(a));
-    emit_line(out, Stream::cycles, "cycle of " + std::to_string(a));
+    emit_line(out, Stream::worklog, doing_range_line("24/12/2026, 21.05.00: ", a));
+    for (int32_t i = 0; i < cycles; ++i) {
+      emit_line(out, Stream::cycles, new_cycle_line);
+      emit_line(out, Stream::cycles, std::to_string(a));
+    }
+    emit_line(out, Stream::cycles, too_long(a));
+    emit_line(out, Stream::worklog, range_took_line(0, 1500));
     out.cycles = cycles;
     write_range_block(streams, out);
     ASSERT_TRUE(record_range_done(streams, a, current_file_ends(streams)));
   }
+  static std::string too_long(uint64_t a) { return std::to_string(a) + " produces too long sequence"; }
 
   Checkpoint checkpoint_on_disk() {
     Checkpoint c;
@@ -137,8 +145,8 @@ TEST_F(RunFiles, ResumeCutsBothFilesBackAndContinuesAtTheirEnds) {
   close_streams();
   const std::string cycles = read_file(cycles_name), worklog = read_file(worklog_name);
   // Lines of a block that was being written when the run was interrupted, the last one cut.
-  write_file(cycles_name, cycles + "cycle of 4\npart");
-  write_file(worklog_name, worklog + "Doing ra");
+  write_file(cycles_name, cycles + "New cycle found!!\npart");
+  write_file(worklog_name, worklog + "24/12/2026, 21.05.00: Doing ra");
   streams.cycles_found = 77;
   Checkpoint c;
   ASSERT_TRUE(resume_run_files(streams, 15, 3, 5, list, c));
@@ -147,17 +155,45 @@ TEST_F(RunFiles, ResumeCutsBothFilesBackAndContinuesAtTheirEnds) {
   EXPECT_EQ(read_file(cycles_name), cycles);
   EXPECT_EQ(read_file(worklog_name), worklog);
   write_and_record(4, 0);
-  EXPECT_EQ(read_file(cycles_name), cycles + "cycle of 4\n");
-  EXPECT_EQ(read_file(worklog_name), worklog + "Doing range 4\n");
+  EXPECT_EQ(read_file(cycles_name), cycles + too_long(4) + "\n");
+  EXPECT_EQ(read_file(worklog_name), worklog + "24/12/2026, 21.05.00: Doing range 4*10e6...\nRange took 1.5 sec.\n");
   EXPECT_EQ(checkpoint_on_disk().last_range, 4u);
+}
+
+// A checkpoint of the first format, as a run in progress may have it from an earlier valdrin:
+// resumed after the same checks, and replaced by the current format at the next block.
+TEST_F(RunFiles, ResumeFromTheFirstFormatWritesTheCurrentOne) {
+  streams.cycles_found = 0;
+  ASSERT_TRUE(start_run_files(streams, 15, 3, 5, list));
+  write_and_record(3, 1);
+  close_streams();
+  write_file(checkpoint_name, checkpoint_text(checkpoint_on_disk(), 1));
+  Checkpoint c;
+  ASSERT_TRUE(resume_run_files(streams, 15, 3, 5, list, c));
+  EXPECT_EQ(c.last_range, 3u);
+  write_and_record(4, 0);
+  EXPECT_EQ(read_file(checkpoint_name).substr(0, 21), "valdrin checkpoint " + std::to_string(checkpoint_format) + "\n");
 }
 
 TEST_F(RunFiles, RefusedResumesChangeNothing) {
   streams.cycles_found = 0;
   ASSERT_TRUE(start_run_files(streams, 15, 3, 5, list));
   write_and_record(3, 1);
+  const FileEnds block3 = current_file_ends(streams);
+  write_and_record(4, 1);
   close_streams();
   const Checkpoint c = checkpoint_on_disk();
+  // The checkpoint of the first format, with one value edited: found by the files alone.
+  auto edited = [&](const std::function<void(Checkpoint&)>& edit) {
+    return [&c, edit] {
+      Checkpoint e = c;
+      edit(e);
+      write_file(checkpoint_name, checkpoint_text(e, 1));
+    };
+  };
+  const std::string disagree = "valdrin: cannot resume: the checkpoint checkpoint_korvat_3-5.txt does not match ";
+  const std::string log_at = disagree + "the work log workdone_korvat_3-5.txt: at the recorded ";
+  const std::string no_block = " bytes it does not end with the \"Range took\" line of a range block";
   const std::string cycles = read_file(cycles_name) + "extra\n", worklog = read_file(worklog_name) + "extra\n";
   struct Case {
     const char* what;
@@ -186,6 +222,34 @@ TEST_F(RunFiles, RefusedResumesChangeNothing) {
       {"checkpoint damaged", [] { write_file(checkpoint_name, "valdrin checkpoint 1\nnum1 3\nnum2 5\nlast_range"); }, list,
        "valdrin: the checkpoint checkpoint_korvat_3-5.txt is damaged (line 4: the line is not complete); the run "
        "cannot be resumed"},
+      {"last_range lowered", edited([](Checkpoint& e) { e.last_range = 3; }), list,
+       log_at + std::to_string(c.worklog_bytes) + " bytes it ends with the block of range 4, not of range 3 as recorded"},
+      {"last_range raised", edited([](Checkpoint& e) { e.last_range = 5; }), list,
+       log_at + std::to_string(c.worklog_bytes) + " bytes it ends with the block of range 4, not of range 5 as recorded"},
+      {"worklog_bytes one short", edited([](Checkpoint& e) { e.worklog_bytes -= 1; }), list,
+       log_at + std::to_string(c.worklog_bytes - 1) + no_block},
+      {"worklog_bytes past the block", edited([](Checkpoint& e) { e.worklog_bytes += 6; }), list,
+       log_at + std::to_string(c.worklog_bytes + 6) + no_block},
+      {"worklog_bytes of the block before", edited([&](Checkpoint& e) { e.worklog_bytes = block3.worklog; }), list,
+       log_at + std::to_string(block3.worklog) + " bytes it ends with the block of range 3, not of range 4 as recorded"},
+      {"cycles_file_bytes inside a line", edited([](Checkpoint& e) { e.cycles_bytes -= 1; }), list,
+       disagree + "the cycles file output_korvat_3-5.txt: at the recorded " + std::to_string(c.cycles_bytes - 1) +
+           " bytes it ends inside a line"},
+      {"cycles_file_bytes of the block before", edited([&](Checkpoint& e) { e.cycles_bytes = block3.cycles; }), list,
+       disagree + "the cycles file output_korvat_3-5.txt: its recorded " + std::to_string(block3.cycles) +
+           " bytes hold 1 cycle reports, not the 2 recorded"},
+      {"cycles_found raised", edited([](Checkpoint& e) { e.cycles_found = 3; }), list,
+       disagree + "the cycles file output_korvat_3-5.txt: its recorded " + std::to_string(c.cycles_bytes) +
+           " bytes hold 2 cycle reports, not the 3 recorded"},
+      {"cycles_found lowered", edited([](Checkpoint& e) { e.cycles_found = 1; }), list,
+       disagree + "the cycles file output_korvat_3-5.txt: its recorded " + std::to_string(c.cycles_bytes) +
+           " bytes hold 2 cycle reports, not the 1 recorded"},
+      {"a value of the current format edited", [&] {
+         std::string text = checkpoint_text(c);
+         text.replace(text.find("last_range 4"), 12, "last_range 3");
+         write_file(checkpoint_name, text);
+       }, list, "valdrin: the checkpoint checkpoint_korvat_3-5.txt is damaged (line 10: the checksum does not match the "
+                "lines before it); the run cannot be resumed"},
       {"checkpoint of other ranges", [&] {
          Checkpoint other = c;
          other.num2 = 6;

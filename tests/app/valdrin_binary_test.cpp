@@ -178,7 +178,7 @@ const RefusedCase refused_cases[] = {
     {"not_ascending", "2 3\n12 28\n4 7\n", {"3", "3"}, opening,
      "valdrin: iqs_selk.txt, line 3: iq \"4\" is below the iq 12 before it; the list must be ascending"},
     {"wrong_sum", "2 3\n4 7\n12 27\n", {"3", "3"}, opening,
-     "valdrin: iqs_selk.txt, line 3: \"27\" is not the divisor sum of iq 12, which is 28"},
+     "valdrin: iqs_selk.txt, line 3: pair (12, 27): the divisor sum of iq 12 is 28, not 27"},
     {"prime_factor_above_53", "2 3\n4 7\n118 180\n", {"3", "3"}, opening,
      "valdrin: iqs_selk.txt, line 3: iq \"118\" has a prime factor above 53"},
     {"iq_zero", "0 0\n", {"3", "3"}, opening, "valdrin: iqs_selk.txt, line 1: iq \"0\" is not positive"},
@@ -191,7 +191,7 @@ const RefusedCase refused_cases[] = {
     {"correction_then_refused_list", "2 3\n4 9\n", {"3", "1"},
      "The second number must be not smaller than the first one. The range  3 - 3 will be searched instead\n"
      "Opening all even iqs...\n",
-     "valdrin: iqs_selk.txt, line 2: \"9\" is not the divisor sum of iq 4, which is 7"},
+     "valdrin: iqs_selk.txt, line 2: pair (4, 9): the divisor sum of iq 4 is 7, not 9"},
     {"negative_first", "2 3\n", {"-3", "3"}, "", "valdrin: the first range number \"-3\" is negative; range numbers are 0 or more"},
     {"negative_second", "2 3\n", {"3", "-1"}, "", "valdrin: the second range number \"-1\" is negative; range numbers are 0 or more"},
     {"negative_clamped", "2 3\n", {"-99999999999"}, "",

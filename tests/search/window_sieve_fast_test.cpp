@@ -2,12 +2,14 @@
 // entry (which q are kept, q, sigma(q) and the rough rest), and its precondition on the primes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 
 #include "arith/sieving_primes.hpp"
+#include "search/search_config.hpp"
 #include "search/window.hpp"
 #include "search_support.hpp"
 
@@ -21,15 +23,33 @@ struct ClassRange {
 
 void PrintTo(const ClassRange& c, std::ostream* os) { *os << "class " << c.digits << ", range " << c.range; }
 
-// Low, middle and top ranges of the 15-digit class; ranges 12 and 83,333,333 are where prime
-// powers of 59 reach their highest exponents (59^4 and 59^7).
+// Low, middle and top ranges of the 15-digit class (ranges 12 and 83,333,333 are where prime
+// powers of 59 reach their highest exponents, 59^4 and 59^7), the last ranges of the 6- and
+// 9-digit classes, and a middle and the last range of the 16- and 17-digit classes (q up to
+// 1.25 * 10^16, sieving primes up to 1.12 * 10^8).
 const ClassRange class_ranges[] = {
-    {15, 0}, {15, 1}, {15, 2}, {15, 12}, {15, 9751890}, {15, 83333333}, {15, 124999999},
+    {15, 0},
+    {15, 1},
+    {15, 2},
+    {15, 12},
+    {15, 9751890},
+    {15, 83333333},
+    {15, 124999999},
+    {6, class_last_range(digit_class(6).n_ceiling, 12)},
+    {9, class_last_range(digit_class(9).n_ceiling, 12)},
+    {16, 97518900},
+    {16, class_last_range(digit_class(16).n_ceiling, 8)},
+    {17, 975189000},
+    {17, class_last_range(digit_class(17).n_ceiling, 8)},
 };
 
 // The sieving primes of the whole table, built once.
 const SievingPrimes& table_primes() {
-  static const SievingPrimes primes(static_cast<uint32_t>(sieving_bound_for_range(124999999)));
+  static const SievingPrimes primes = [] {
+    uint64_t last = 0;
+    for (const ClassRange& c : class_ranges) last = std::max(last, c.range);
+    return SievingPrimes(static_cast<uint32_t>(sieving_bound_for_range(last)));
+  }();
   return primes;
 }
 

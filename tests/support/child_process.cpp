@@ -12,7 +12,7 @@
 #include <thread>
 
 Child start_child(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
-                  const std::filesystem::path& output_dir) {
+                  const std::filesystem::path& output_dir, const ChildStart& start) {
   Child c;
   c.out_file = output_dir / "out";
   c.err_file = output_dir / "err";
@@ -20,17 +20,30 @@ Child start_child(const std::vector<std::string>& argv, const std::filesystem::p
   if (c.pid < 0) throw std::runtime_error("fork failed");
   if (c.pid == 0) {
     const int in = open("/dev/null", O_RDONLY);
-    const int out = open(c.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = open(c.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(c.err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(126);
+    if (start.output_to_broken_pipe) {
+      int ends[2];
+      if (pipe(ends) != 0) _exit(126);
+      close(ends[0]);
+      out = ends[1];
+    }
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    for (int fd : {in, out, err}) {
+      if (fd > 2) close(fd);
+    }
+    for (int fd = 0; fd < 3; ++fd) {
+      if (start.closed[fd]) close(fd);
+    }
     // The test process may block or ignore signals; the child starts with the defaults.
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int sig : {SIGINT, SIGTERM, SIGPIPE}) signal(sig, SIG_DFL);
+    for (int sig : {SIGINT, SIGTERM, SIGPIPE, SIGHUP}) signal(sig, SIG_DFL);
+    if (start.hangup_ignored) signal(SIGHUP, SIG_IGN);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

@@ -17,10 +17,18 @@ struct Child {
   std::filesystem::path out_file, err_file;
 };
 
+// How a child starts besides its defaults.
+struct ChildStart {
+  bool closed[3] = {false, false, false};  // descriptors 0, 1, 2 left closed
+  bool output_to_broken_pipe = false;      // standard output a pipe whose reading end is closed
+  bool hangup_ignored = false;             // SIGHUP ignored, as nohup starts a program
+};
+
 // Starts argv[0] with argv in cwd, standard input at its end, standard output and standard error
-// written to the files "out" and "err" in output_dir (which must not be cwd's files' place).
+// written to the files "out" and "err" in output_dir (which must not be cwd's files' place),
+// with the default handling of every signal, and as start says.
 Child start_child(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
-                  const std::filesystem::path& output_dir);
+                  const std::filesystem::path& output_dir, const ChildStart& start = {});
 
 // Polls every millisecond until condition() holds (true) or the child has ended (false); a
 // safety limit of timeout_ms fails the test and gives false.

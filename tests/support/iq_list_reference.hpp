@@ -52,6 +52,7 @@ struct IqListReference {
   std::string fault_token;  // raw
   uint64_t fault_iq = 0;
   unsigned __int128 fault_sigma = 0;
+  int64_t fault_odd_line = 0;
 };
 
 // sigma(n) and whether n >= 1 has no prime factor above 53, the slow way.
@@ -89,11 +90,23 @@ inline IqListReference reference_read_iq_list(const std::string& text, int32_t c
     tokens.push_back({text.substr(i, j - i), line});
     i = j;
   }
-  auto fail = [&](IqListFault f, const Token& t) {
-    r.fault = f;
-    r.fault_line = t.line;
-    r.fault_token = t.text;
+  // Numbers on each line, for the first line with an odd count before a given one.
+  std::vector<int64_t> per_line(static_cast<size_t>(line) + 1, 0);
+  for (const Token& t : tokens) ++per_line[static_cast<size_t>(t.line)];
+  auto first_odd_line_before = [&](int64_t l) -> int64_t {
+    for (int64_t k = 1; k < l; ++k) {
+      if (per_line[static_cast<size_t>(k)] % 2 != 0) return k;
+    }
+    return 0;
   };
+  // blamed: the token the fault is put on; found: the token at which it is found.
+  auto fail_at = [&](IqListFault f, const Token& blamed, const Token& found) {
+    r.fault = f;
+    r.fault_line = blamed.line;
+    r.fault_token = blamed.text;
+    r.fault_odd_line = first_odd_line_before(found.line);
+  };
+  auto fail = [&](IqListFault f, const Token& t) { fail_at(f, t, t); };
   bool have_iq = false;
   uint64_t iq = 0;
   Token iq_token;
@@ -121,9 +134,9 @@ inline IqListReference reference_read_iq_list(const std::string& text, int32_t c
     have_iq = false;
     if (iq % 2 != 0) continue;
     unsigned __int128 sigma;
-    if (!reference_smooth_sigma(iq, sigma)) return fail(IqListFault::large_prime, iq_token), r;
+    if (!reference_smooth_sigma(iq, sigma)) return fail_at(IqListFault::large_prime, iq_token, t), r;
     if (sigma != v) {
-      fail(IqListFault::wrong_sum, t);
+      fail_at(IqListFault::wrong_sum, Token{t.text, iq_token.line}, t);
       r.fault_iq = iq;
       r.fault_sigma = sigma;
       return r;
@@ -148,6 +161,7 @@ inline std::string iq_list_difference(const IqListParse& p, const IqListReferenc
   if (p.fault_text != shown) d << "text '" << p.fault_text << "' vs '" << shown << "'; ";
   if (p.fault_iq != r.fault_iq) d << "fault iq differs; ";
   if (p.fault_sigma != r.fault_sigma) d << "fault sigma differs; ";
+  if (p.fault_odd_line != r.fault_odd_line) d << "odd line " << p.fault_odd_line << " vs " << r.fault_odd_line << "; ";
   if (p.count != static_cast<int32_t>(r.values.size())) {
     d << "count " << p.count << " vs " << r.values.size() << "; ";
   } else {
