@@ -4,19 +4,15 @@
 
 #include <mpi.h>
 
-#include <chrono>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/block_message.hpp"
+#include "app/block_writer.hpp"
 #include "app/range_loop.hpp"
 #include "app/range_workers.hpp"
 #include "app/run_control.hpp"
-#include "app/run_files.hpp"
-#include "app/signals.hpp"
-#include "app/status_line.hpp"
-#include "search/cycle_report.hpp"
 
 namespace {
 
@@ -73,30 +69,6 @@ void fill_up(HandOut& h, int32_t r, RangeWorkers& local) {
       ++h.next;
     }
   }
-}
-
-// The status line of process 0, drawn about once a second.
-struct StatusShown {
-  OutputStreams* streams;
-  bool shown;
-  uint64_t total;
-  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point next_update = start;
-};
-
-void show_status(StatusShown& s, uint64_t finished) {
-  const auto now = std::chrono::steady_clock::now();
-  if (!s.shown || now < s.next_update) return;
-  const double seconds = std::chrono::duration<double>(now - s.start).count();
-  update_status_line(status_line_text({.done = finished, .total = s.total, .cycles = s.streams->cycles_found, .seconds = seconds}));
-  s.next_update = now + std::chrono::seconds(1);
-}
-
-// Ends the run at its last checkpoint, the status line taken off first. The other processes
-// are left to the launcher, which ends the job when this process ends.
-[[noreturn]] void end_cluster_run(const StatusShown& s, bool stopped) {
-  if (s.shown) update_status_line("");
-  end_run_at_checkpoint(*s.streams, stopped);
 }
 
 }  // namespace
@@ -156,42 +128,28 @@ void cluster_root_ranges(uint64_t first, uint64_t last, const RunSettings& setti
   HandOut h{first, last, first <= last, std::vector<int32_t>(static_cast<size_t>(job_size), 0)};
   for (int32_t r = 0; r < job_size; ++r) fill_up(h, r, local);
 
-  OutputStreams& streams = *settings.streams;
-  StatusShown status{&streams, settings.status_line, span};
-  if (status.shown) start_status_line(streams);
-  std::map<uint64_t, RangeOutput> pending;  // blocks received ahead of the next one to write
-  uint64_t next_to_write = first;
-  uint64_t written = 0;
-  while (written < span) {
-    bool received = false;
-    for (MPI_Status st; message_waiting(MPI_ANY_SOURCE, tag_block, st);) {
-      uint64_t a = 0;
-      RangeOutput out;
-      receive_block(st, a, out);
-      pending.emplace(a, std::move(out));
-      --h.held[st.MPI_SOURCE];
-      fill_up(h, st.MPI_SOURCE, local);
-      received = true;
+  if (first <= last) {
+    BlockWriter writer(*settings.streams, first, last, settings.status_line, settings.record_checkpoints);
+    while (!writer.done()) {
+      bool received = false;
+      for (MPI_Status st; message_waiting(MPI_ANY_SOURCE, tag_block, st);) {
+        uint64_t a = 0;
+        RangeOutput out;
+        receive_block(st, a, out);
+        writer.add(a, std::move(out));
+        --h.held[st.MPI_SOURCE];
+        fill_up(h, st.MPI_SOURCE, local);
+        received = true;
+      }
+      for (RangeBlock& b : take_finished_blocks(local, received ? 0 : poll_ms)) {
+        writer.add(b.first, std::move(b.second));
+        --h.held[0];
+        fill_up(h, 0, local);
+      }
+      writer.write_ready();
     }
-    for (RangeBlock& b : take_finished_blocks(local, received ? 0 : poll_ms)) {
-      pending.emplace(b.first, std::move(b.second));
-      --h.held[0];
-      fill_up(h, 0, local);
-    }
-    const uint64_t written_before = written;
-    while (written < span && !pending.empty() && pending.begin()->first == next_to_write && !stop_requested()) {
-      write_range_block(streams, pending.begin()->second);
-      pending.erase(pending.begin());
-      ++written;
-      ++next_to_write;
-    }
-    if (written > written_before && !record_range_done(streams, next_to_write - 1, current_file_ends(streams))) {
-      end_cluster_run(status, false);
-    }
-    if (stop_requested()) end_cluster_run(status, true);
-    show_status(status, written + pending.size());
+    writer.finish();
   }
-  if (status.shown) stop_status_line(streams);
   for (int32_t r = 1; r < job_size; ++r) MPI_Send(nullptr, 0, MPI_BYTE, r, tag_end, MPI_COMM_WORLD);
   stop_range_workers(local);
 }

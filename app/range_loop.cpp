@@ -1,21 +1,19 @@
-// The range loop and its work-log lines: a dispatcher handing out range numbers, workers
-// computing range blocks, and the writer putting the blocks out in ascending order.
+// The range loop of one process: a dispatcher handing out range numbers, workers computing range
+// blocks, and this thread handing the finished blocks to the ordered block writer.
 #include "app/range_loop.hpp"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "app/block_writer.hpp"
 #include "app/run_files.hpp"
 #include "app/signals.hpp"
-#include "app/status_line.hpp"
 #include "app/worklog_lines.hpp"
 #include "search/cycle_report.hpp"
 #include "search/scan.hpp"
@@ -63,28 +61,25 @@ bool take_range(RangeQueue& queue, uint64_t& a) {
   return true;
 }
 
-// A finished range: its block and, when its lines were written through, the lengths of the two
-// files just after its last line (later ranges' lines may follow before the writer takes it).
+// Blocks the workers have finished and the writer has not yet taken, in the order they finished.
 struct FinishedBlock {
+  uint64_t a;
   RangeOutput out;
-  bool ends_known = false;
-  FileEnds ends;
+  std::optional<FileEnds> ends;  // when its lines were written through: the files' lengths just after
+                                 // them (later ranges' lines may follow before the writer takes it)
 };
 
-// Blocks the workers have finished and the writer has not yet taken, by range number.
 struct FinishedBlocks {
   std::mutex mutex;
   std::condition_variable changed;
-  std::map<uint64_t, FinishedBlock> blocks;
-  uint64_t finished = 0;  // ranges finished so far, taken or not
+  std::vector<FinishedBlock> blocks;
   bool watch_stop = false;  // a stop request wakes the writer
 };
 
-void finish_range(FinishedBlocks& f, uint64_t a, FinishedBlock&& block) {
+void finish_range(FinishedBlocks& f, FinishedBlock&& block) {
   {
     const std::lock_guard<std::mutex> lock(f.mutex);
-    f.blocks.emplace(a, std::move(block));
-    f.finished += 1;
+    f.blocks.push_back(std::move(block));
   }
   f.changed.notify_one();
 }
@@ -95,93 +90,26 @@ void run_worker(RangeQueue& queue, FinishedBlocks& f, bool write_through, const 
   const auto window = std::make_unique<Window>();
   uint64_t a = 0;
   while (!(f.watch_stop && stop_requested()) && take_range(queue, a)) {
-    FinishedBlock block;
+    FinishedBlock block{a, {}, std::nullopt};
     block.out.write_through = write_through ? settings.streams : nullptr;
     settings.compute(settings.search, *window, a, block.out);
-    if (write_through) {
-      block.ends_known = true;
-      block.ends = current_file_ends(*settings.streams);
-    }
-    finish_range(f, a, std::move(block));
+    if (write_through) block.ends = current_file_ends(*settings.streams);
+    finish_range(f, std::move(block));
   }
 }
 
-using Clock = std::chrono::steady_clock;
-
-// The writer's side of the status line: drawn once a second from the finished count and the
-// cycles written so far.
-struct StatusClock {
-  OutputStreams* streams = nullptr;  // the run's output, written by this thread
-  bool shown = false;
-  uint64_t total = 0;
-  Clock::time_point start = Clock::now();
-  Clock::time_point next_update = start;
-};
-
-void update_status(StatusClock& s, uint64_t finished) {
-  const Clock::time_point now = Clock::now();
-  if (!s.shown || now < s.next_update) return;
-  const double seconds = std::chrono::duration<double>(now - s.start).count();
-  update_status_line(status_line_text({.done = finished, .total = s.total, .cycles = s.streams->cycles_found, .seconds = seconds}));
-  s.next_update = now + std::chrono::seconds(1);
-}
-
-// Waits (up to the next status update when the line is shown) for the block of range a and takes
-// it with the blocks of the ranges after it that are finished too, at most up to last.
-std::vector<FinishedBlock> take_ready_blocks(FinishedBlocks& f, uint64_t a, uint64_t last, const StatusClock& s,
-                                             uint64_t& finished) {
+// Waits (up to the next status update when the line is shown) for blocks or a stop request, and
+// hands the blocks that have come to the writer.
+void hand_finished_blocks(FinishedBlocks& f, BlockWriter& writer) {
   std::unique_lock<std::mutex> lock(f.mutex);
-  const auto ready = [&] { return f.blocks.count(a) != 0 || (f.watch_stop && stop_requested()); };
-  if (s.shown) {
-    f.changed.wait_until(lock, s.next_update, ready);
+  const auto ready = [&] { return !f.blocks.empty() || (f.watch_stop && stop_requested()); };
+  if (const auto update = writer.next_status_update()) {
+    f.changed.wait_until(lock, *update, ready);
   } else {
     f.changed.wait(lock, ready);
   }
-  std::vector<FinishedBlock> taken;
-  for (auto it = f.blocks.find(a); it != f.blocks.end() && it->first == a; it = f.blocks.find(a)) {
-    taken.push_back(std::move(it->second));
-    f.blocks.erase(it);
-    if (a == last) break;
-    ++a;
-  }
-  finished = f.finished;
-  return taken;
-}
-
-// Ends a run that cannot go on, at its last checkpoint, with the status line taken off first.
-[[noreturn]] void end_run(const StatusClock& status, bool stopped) {
-  if (status.shown) update_status_line("");
-  end_run_at_checkpoint(*status.streams, stopped);
-}
-
-// The writer: the blocks of first ... last in ascending order, each as soon as it and all before
-// it are finished; with checkpoints, each batch recorded, and a stop request obeyed after the
-// block being written.
-void write_blocks_in_order(uint64_t first, uint64_t last, FinishedBlocks& f, StatusClock& status,
-                           bool record_checkpoints) {
-  uint64_t next = first;
-  const uint64_t total = last - first + 1;
-  for (uint64_t written = 0; written < total;) {
-    uint64_t finished = 0;
-    std::vector<FinishedBlock> ready = take_ready_blocks(f, next, last, status, finished);
-    FileEnds ends;
-    bool ends_known = false;
-    size_t count = 0;
-    for (FinishedBlock& block : ready) {
-      write_range_block(*status.streams, block.out);
-      ends = block.ends;
-      ends_known = block.ends_known;
-      ++count;
-      if (record_checkpoints && stop_requested()) break;
-    }
-    written += count;
-    next += count;
-    if (record_checkpoints && count > 0 && !record_range_done(*status.streams, next - 1, ends_known ? ends : current_file_ends(*status.streams))) {
-      end_run(status, false);
-    }
-    if (record_checkpoints && stop_requested()) end_run(status, true);
-    update_status(status, finished);
-  }
+  for (FinishedBlock& b : f.blocks) writer.add(b.a, std::move(b.out), b.ends);
+  f.blocks.clear();
 }
 
 // The ranges first ... last (first <= last) on the workers, written by this thread.
@@ -197,21 +125,19 @@ void search_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
       finished.changed.notify_all();
     });
   }
-  StatusClock status;
-  status.streams = settings.streams;
-  status.shown = settings.status_line;
-  status.total = queue.count;
+  BlockWriter writer(*settings.streams, first, last, settings.status_line, settings.record_checkpoints);
   const int32_t workers = worker_count(settings.threads, queue.count);
-  if (status.shown) start_status_line(*settings.streams);
   std::vector<std::thread> threads;
   for (int32_t i = 0; i < workers; ++i) {
     threads.emplace_back(run_worker, std::ref(queue), std::ref(finished), workers == 1, std::cref(settings));
   }
-  update_status(status, 0);
-  write_blocks_in_order(first, last, finished, status, settings.record_checkpoints);
+  while (!writer.done()) {
+    hand_finished_blocks(finished, writer);
+    writer.write_ready();
+  }
   for (std::thread& t : threads) t.join();
   if (finished.watch_stop) set_stop_notifier({});
-  if (status.shown) stop_status_line(*settings.streams);
+  writer.finish();
 }
 
 }  // namespace

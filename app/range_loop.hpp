@@ -1,7 +1,7 @@
 // The range loop: each range computed into one block of lines (its dated "Doing range" line,
 // the scan's lines, its "Range took" line), and the blocks written in ascending range order.
 // Ranges are handed out one at a time to the workers, each with its own window; the calling
-// thread writes the blocks as soon as a range and all before it are done.
+// thread hands the finished blocks to the ordered block writer (block_writer.hpp).
 #pragma once
 #include <cstdint>
 

@@ -14,12 +14,12 @@ void console_line(OutputStreams& streams, std::string_view text);
 // Writes text and a line end to standard error and flushes it.
 void error_line(std::string_view text);
 
-// Creates the cycles file and then the work log in the current directory, replacing earlier
-// content, and points streams.cycles and streams.worklog at them. When either cannot be created,
-// neither earlier file is truncated, a file created here is removed again, the message goes to
-// standard error and the result is false. before_emptying, when given, runs once both files are
-// open and before either is emptied; when it gives false (having written its message) nothing is
-// emptied and the result is false.
+// Creates the cycles file, the work log and the digest file, in this order, in the current
+// directory, replacing earlier content, and points streams.cycles, streams.worklog and
+// streams.digest at them. When one cannot be created, no earlier file is truncated, a file
+// created here is removed again, the message goes to standard error and the result is false.
+// before_emptying, when given, runs once all are open and before any is emptied; when it gives
+// false (having written its message) nothing is emptied and the result is false.
 bool open_output_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2,
                        const std::function<bool()>& before_emptying = {});
 

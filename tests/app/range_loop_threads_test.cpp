@@ -1,6 +1,7 @@
 // The range loop on several threads with a stand-in for the range computation that takes
 // uneven times: the blocks come out in ascending range order with their lines intact, the
-// cycles are counted over the run, and each worker has its own window.
+// cycles are counted over the run, and each worker has its own window; the ordered writer fed
+// blocks in any order.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "app/block_writer.hpp"
 #include "app/range_loop.hpp"
 #include "search/cycle_report.hpp"
 #include "search/range_output.hpp"
@@ -183,6 +185,35 @@ TEST(RangeLoopThreads, WorkerCount) {
   EXPECT_EQ(worker_count(0, 100), 1);
   EXPECT_EQ(worker_count(4, 0), 1);
   EXPECT_EQ(worker_count(1024, UINT64_MAX), 1024);
+}
+
+// The ordered writer as the cluster's process 0 feeds it: blocks arriving in any order are held
+// until every block before them is written, then written in ascending order with their cycles.
+TEST(BlockWriter, HoldsEachBlockUntilAllBeforeItAreWritten) {
+  CapturedStreams streams;
+  BlockWriter writer(streams.out, 20, 24, false, false);
+  auto block = [](uint64_t a, int32_t cycles) {
+    RangeOutput out;
+    emit_line(out, Stream::worklog, "Doing " + std::to_string(a));
+    emit_line(out, Stream::cycles, "cycle " + std::to_string(a));
+    out.cycles = cycles;
+    return out;
+  };
+  const std::pair<uint64_t, std::string> arrivals[] = {
+      {23, ""}, {21, ""}, {20, "Doing 20\nDoing 21\n"}, {24, "Doing 20\nDoing 21\n"},
+      {22, "Doing 20\nDoing 21\nDoing 22\nDoing 23\nDoing 24\n"},
+  };
+  for (const auto& [a, written] : arrivals) {
+    EXPECT_FALSE(writer.done());
+    writer.add(a, block(a, static_cast<int32_t>(a % 2)));
+    writer.write_ready();
+    EXPECT_EQ(streams.texts().worklog, written) << "after " << a;
+  }
+  EXPECT_TRUE(writer.done());
+  EXPECT_EQ(writer.next(), 25u);
+  EXPECT_EQ(streams.texts().cycles, "cycle 20\ncycle 21\ncycle 22\ncycle 23\ncycle 24\n");
+  EXPECT_EQ(streams.out.cycles_found, 2);
+  writer.finish();
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+// The ordered writer of range blocks: the blocks of a run's ranges arrive in any order, from the
+// workers of this process or from the other processes of a cluster, and are written in ascending
+// range order, each as soon as it and all before it have arrived. After each batch of written
+// blocks the checkpoint is recorded; a stop request is obeyed after the block being written; the
+// status line is redrawn about once a second. One writer serves the local run and the cluster's
+// process 0 alike.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+
+#include "app/run_files.hpp"
+#include "search/range_output.hpp"
+
+class BlockWriter {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // The writer of the ranges first to last (first <= last) to streams. With record_checkpoints
+  // the run's files and checkpoint are open (run_files.hpp): each batch is recorded and a stop
+  // request obeyed. With status_shown the status line is shown from here until finish.
+  BlockWriter(OutputStreams& streams, uint64_t first, uint64_t last, bool status_shown, bool record_checkpoints);
+
+  // The finished block of range a. ends: when its lines were written through, the lengths of the
+  // two files just after its last line.
+  void add(uint64_t a, RangeOutput&& out, const std::optional<FileEnds>& ends = std::nullopt);
+
+  // Writes the blocks that are next in order, records the checkpoint after them, and redraws the
+  // status line when it is due. A stop request (with record_checkpoints) or a failed write ends
+  // the process at the last checkpoint, the status line taken off first.
+  void write_ready();
+
+  // Every block is written.
+  bool done() const { return written_ == total_; }
+
+  // The range whose block is written next.
+  uint64_t next() const { return next_; }
+
+  // When the status line is next due (a waiting caller wakes then to redraw it); nullopt when it
+  // is not shown.
+  std::optional<Clock::time_point> next_status_update() const;
+
+  // Takes the status line off, once the threads that write console lines have ended.
+  void finish();
+
+ private:
+  struct Block {
+    RangeOutput out;
+    std::optional<FileEnds> ends;
+  };
+
+  [[noreturn]] void end_run(bool stopped);
+  void update_status();
+
+  OutputStreams& streams_;
+  uint64_t next_;
+  uint64_t total_;
+  uint64_t written_ = 0;
+  uint64_t arrived_ = 0;  // blocks added so far, written or not
+  bool status_shown_;
+  bool record_checkpoints_;
+  std::map<uint64_t, Block> pending_;  // blocks arrived ahead of next_
+  Clock::time_point start_ = Clock::now();
+  Clock::time_point next_update_ = start_;
+};
