@@ -85,7 +85,7 @@ bool resume_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int6
     error_line(error);
     return false;
   }
-  if (const std::string mismatch = resume_mismatch(c, name, num1, num2, list); !mismatch.empty()) {
+  if (const std::string mismatch = resume_mismatch(c, name, digits, num1, num2, list); !mismatch.empty()) {
     error_line(mismatch);
     return false;
   }
