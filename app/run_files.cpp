@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/console.hpp"
 #include "app/file_names.hpp"
-#include "app/run_control.hpp"
+#include "app/output_files.hpp"
 #include "app/run_lock.hpp"
 #include "app/signals.hpp"
 #include "search/range_output.hpp"
+#include "search/search_config.hpp"
 
 namespace {
 
