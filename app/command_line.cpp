@@ -29,8 +29,11 @@ namespace {
 std::string last_ranges_line() {
   std::string line = "            ";
   for (int32_t d = min_class_digits; d <= max_class_digits; ++d) {
-    line += " " + std::to_string(d) + ": " + std::to_string(class_with_last_range(d).last_range) +
-            (d < max_class_digits ? "," : "");
+    line += ' ';
+    line += std::to_string(d);
+    line += ": ";
+    line += std::to_string(class_with_last_range(d).last_range);
+    if (d < max_class_digits) line += ',';
   }
   return line;
 }
