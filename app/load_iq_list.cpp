@@ -5,6 +5,7 @@
 
 #include "app/console.hpp"
 #include "app/iq_list.hpp"
+#include "app/iq_list_parallel.hpp"
 #include "search/iq_list.hpp"
 
 bool load_iq_list(OutputStreams& streams, IqList& list, const DigitClass& bounds, int32_t threads) {
