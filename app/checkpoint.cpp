@@ -15,6 +15,7 @@
 #include "app/worklog_lines.hpp"
 #include "search/cycle_report.hpp"
 #include "search/search_config.hpp"
+#include "search/range_digest.hpp"
 
 namespace {
 
@@ -129,8 +130,14 @@ constexpr Field fields[] = {
        c.finished = v == "finished";
        return v == "running" || c.finished;
      }},
-    // The class searched; a checkpoint of format 1 or 2 is one of 15 digits.
-    {"digits", 3, [](const Checkpoint& c) { return std::to_string(c.digits); },
+    {"digest_file_bytes", 3,
+     [](const Checkpoint& c) { return c.digest_file ? std::to_string(c.digest_bytes) : std::string("none"); },
+     [](std::string_view v, Checkpoint& c) {
+       c.digest_file = v != "none";
+       return !c.digest_file || read_number(v, INT64_MAX, c.digest_bytes);
+     }},
+    // The class searched; a checkpoint of format 1 to 3 is one of 15 digits.
+    {"digits", 4, [](const Checkpoint& c) { return std::to_string(c.digits); },
      [](std::string_view v, Checkpoint& c) {
        return read_number(v, max_class_digits, c.digits) && c.digits >= min_class_digits;
      }},
@@ -252,7 +259,8 @@ bool parse_checkpoint_text(std::string_view text, Checkpoint& c, std::string& fa
     fault = "num2 is below num1";
     return false;
   }
-  if (!r.range_done && (r.cycles_bytes != 0 || r.worklog_bytes != 0 || r.cycles_found != 0 || r.finished)) {
+  if (!r.range_done && (r.cycles_bytes != 0 || r.worklog_bytes != 0 || r.digest_bytes != 0 || r.cycles_found != 0 ||
+                        r.finished)) {
     fault = "no range is done, yet the files or the count are not empty";
     return false;
   }
@@ -393,6 +401,23 @@ std::string worklog_end_fault(std::string_view log_end, const Checkpoint& c) {
   if (a != c.last_range) {
     return at + "ends with the block of range " + std::to_string(a) + ", not of range " + std::to_string(c.last_range) +
            " as recorded";
+  }
+  return "";
+}
+
+std::string digest_end_fault(std::string_view digest_end, const Checkpoint& c) {
+  if (!c.range_done || c.digest_bytes == 0) return "";
+  const bool from_start = digest_end.size() == c.digest_bytes;
+  const std::string at = "at the recorded " + std::to_string(c.digest_bytes) + " bytes it ";
+  std::string_view line;
+  RangeDigest d;
+  std::string fault;
+  if (!last_line(digest_end, from_start, line) || !parse_digest_line(line, d, fault)) {
+    return at + "does not end with a range's digest line";
+  }
+  if (d.range != c.last_range) {
+    return at + "ends with the digest of range " + std::to_string(d.range) + ", not of range " +
+           std::to_string(c.last_range) + " as recorded";
   }
   return "";
 }

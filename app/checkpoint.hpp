@@ -22,6 +22,8 @@ struct Checkpoint {
   int32_t cycles_found = 0;    // cycles in the complete ranges
   IqListIdentity iq_list;
   bool finished = false;       // the closing lines were written after the last range
+  bool digest_file = false;    // the run keeps a digest file (false: begun by a valdrin before digests)
+  uint64_t digest_bytes = 0;   // length of the digest file at that point, when digest_file
 };
 
 // The format written: the first line is "valdrin checkpoint <format>", then one "key value" line
@@ -64,6 +66,16 @@ inline constexpr uint64_t worklog_end_bytes = 512;
 // log_end is its text up to that length, the last worklog_end_bytes of it (all of it when it is
 // shorter). Empty when it does (or when no range is done and the length is 0).
 std::string worklog_end_fault(std::string_view log_end, const Checkpoint& c);
+
+// How many bytes of the digest file, up to its recorded length, digest_end_fault needs: more
+// than any digest line.
+inline constexpr uint64_t digest_end_bytes = 512;
+
+// Why the digest file does not end, at the length c records, with the digest of c's last range:
+// digest_end is its text up to that length, the last digest_end_bytes of it (all of it when it
+// is shorter). Empty when it does, or when it is empty (a run begun before digests keeps them
+// only from its first range searched after).
+std::string digest_end_fault(std::string_view digest_end, const Checkpoint& c);
 
 // Counts the cycle reports (the lines "New cycle found!!") of a text given in pieces, and knows
 // whether the text so far ends at a line end.

@@ -22,6 +22,9 @@ std::string cycles_file_name(int32_t digits, int64_t num1, int64_t num2) {
 std::string worklog_file_name(int32_t digits, int64_t num1, int64_t num2) {
   return span_file_name("workdone", digits, num1, num2);
 }
+std::string digest_file_name(int32_t digits, int64_t num1, int64_t num2) {
+  return span_file_name("digest", digits, num1, num2);
+}
 std::string checkpoint_file_name(int32_t digits, int64_t num1, int64_t num2) {
   return span_file_name("checkpoint", digits, num1, num2);
 }

@@ -1,5 +1,7 @@
-// Creating the cycles file and the work log for a new run, and opening them again, cut back to
-// their recorded lengths, for a resumed one.
+// Creating the cycles file, the work log and the digest file for a new run, and opening them
+// again, cut back to their recorded lengths, for a resumed one.
+#include "app/output_files.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,14 +15,22 @@
 #include <vector>
 
 #include "app/checkpoint.hpp"
+#include "app/console.hpp"
 #include "app/file_names.hpp"
-#include "app/run_control.hpp"
 #include "app/run_files.hpp"
 #include "search/range_output.hpp"
 
 namespace {
 
-const char* const file_roles[2] = {"the cycles file", "the work log"};
+// The run's files in the order of their arrays here: cycles file, work log, digest file.
+constexpr int file_count = 3;
+const char* const file_roles[file_count] = {"the cycles file", "the work log", "the digest file"};
+
+void span_files(int32_t digits, int64_t num1, int64_t num2, std::string (&names)[file_count]) {
+  names[0] = cycles_file_name(digits, num1, num2);
+  names[1] = worklog_file_name(digits, num1, num2);
+  names[2] = digest_file_name(digits, num1, num2);
+}
 
 // An output file opened for writing but not yet truncated.
 struct OpenedFile {
@@ -46,12 +56,12 @@ void give_up(OpenedFile& f, const std::string& name) {
   if (f.created) ::unlink(name.c_str());
 }
 
-// Cuts both files to their lengths, puts the positions at the ends and points the streams at
+// Cuts the files to their lengths, puts the positions at the ends and points the streams at
 // them; on failure the message goes to standard error.
-bool truncate_and_attach(OutputStreams& out, const int fds[2], const std::string names[2], const uint64_t lengths[2],
-                         const char* what) {
-  std::FILE* streams[2] = {nullptr, nullptr};
-  for (int i = 0; i < 2; ++i) {
+bool truncate_and_attach(OutputStreams& out, const int (&fds)[file_count], const std::string (&names)[file_count],
+                         const uint64_t (&lengths)[file_count], const char* what) {
+  std::FILE* streams[file_count] = {nullptr, nullptr, nullptr};
+  for (int i = 0; i < file_count; ++i) {
     const auto length = static_cast<off_t>(lengths[i]);
     if (::ftruncate(fds[i], length) != 0 || ::lseek(fds[i], length, SEEK_SET) != length ||
         (streams[i] = ::fdopen(fds[i], "w")) == nullptr) {
@@ -62,6 +72,7 @@ bool truncate_and_attach(OutputStreams& out, const int fds[2], const std::string
   }
   out.cycles = streams[0];
   out.worklog = streams[1];
+  out.digest = streams[2];
   return true;
 }
 
@@ -87,9 +98,10 @@ bool read_part(int fd, uint64_t from, uint64_t to, const std::function<void(std:
 
 bool open_output_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2,
                        const std::function<bool()>& before_emptying) {
-  const std::string names[2] = {cycles_file_name(digits, num1, num2), worklog_file_name(digits, num1, num2)};
-  OpenedFile files[2];
-  for (int i = 0; i < 2; ++i) {
+  std::string names[file_count];
+  span_files(digits, num1, num2, names);
+  OpenedFile files[file_count];
+  for (int i = 0; i < file_count; ++i) {
     files[i] = open_for_writing(names[i]);
     if (files[i].fd < 0) {
       const int error = errno;
@@ -99,28 +111,41 @@ bool open_output_files(OutputStreams& streams, int32_t digits, int64_t num1, int
     }
   }
   if (before_emptying && !before_emptying()) {
-    for (int i = 0; i < 2; ++i) give_up(files[i], names[i]);
+    for (int i = 0; i < file_count; ++i) give_up(files[i], names[i]);
     return false;
   }
-  const int fds[2] = {files[0].fd, files[1].fd};
-  const uint64_t empty[2] = {0, 0};
+  const int fds[file_count] = {files[0].fd, files[1].fd, files[2].fd};
+  const uint64_t empty[file_count] = {0, 0, 0};
   return truncate_and_attach(streams, fds, names, empty, "create");
 }
 
 bool reopen_output_files(OutputStreams& streams, const Checkpoint& c, const std::string& checkpoint_name) {
-  const std::string names[2] = {cycles_file_name(c.digits, c.num1, c.num2), worklog_file_name(c.digits, c.num1, c.num2)};
-  const uint64_t lengths[2] = {c.cycles_bytes, c.worklog_bytes};
-  int fds[2] = {-1, -1};
+  std::string names[file_count];
+  span_files(c.digits, c.num1, c.num2, names);
+  const uint64_t lengths[file_count] = {c.cycles_bytes, c.worklog_bytes, c.digest_file ? c.digest_bytes : 0};
+  int fds[file_count] = {-1, -1, -1};
+  // A run begun before digests gets its digest file now, empty; a refused resume removes it again.
+  OpenedFile new_digest;
   auto refuse = [&](const std::string& message) {
-    for (int fd : fds) {
-      if (fd >= 0) ::close(fd);
+    for (int i = 0; i < file_count; ++i) {
+      if (i == 2 && !c.digest_file) {
+        give_up(new_digest, names[i]);
+      } else if (fds[i] >= 0) {
+        ::close(fds[i]);
+      }
     }
     error_line(message);
     return false;
   };
-  // Both files are checked before either is cut, so a refused resume changes nothing.
-  for (int i = 0; i < 2; ++i) {
+  // Every file is checked before any is cut, so a refused resume changes nothing.
+  for (int i = 0; i < file_count; ++i) {
     const std::string head = std::string("valdrin: cannot resume: ") + file_roles[i] + " " + names[i];
+    if (i == 2 && !c.digest_file) {
+      new_digest = open_for_writing(names[i]);
+      fds[i] = new_digest.fd;
+      if (fds[i] < 0) return refuse(std::string("valdrin: cannot create ") + file_roles[i] + " " + names[i] + ": " + std::strerror(errno));
+      continue;
+    }
     fds[i] = ::open(names[i].c_str(), O_RDWR | O_CLOEXEC);
     if (fds[i] < 0) return refuse(head + ": " + std::strerror(errno));
     struct stat st {};
@@ -133,12 +158,19 @@ bool reopen_output_files(OutputStreams& streams, const Checkpoint& c, const std:
   }
   // The files must end where the checkpoint says its last block ends.
   CycleReportCount counted;
-  std::string log_end;
+  std::string log_end, digest_end;
   const uint64_t log_from = c.worklog_bytes - std::min(c.worklog_bytes, worklog_end_bytes);
-  const bool read = read_part(fds[0], 0, c.cycles_bytes, [&](std::string_view piece) { counted.add(piece); });
-  if (!read || !read_part(fds[1], log_from, c.worklog_bytes, [&](std::string_view piece) { log_end += piece; })) {
-    const int i = read ? 1 : 0;
-    return refuse(std::string("valdrin: cannot resume: cannot read ") + file_roles[i] + " " + names[i] + ": " +
+  const uint64_t digest_from = lengths[2] - std::min(lengths[2], digest_end_bytes);
+  int unread = -1;
+  if (!read_part(fds[0], 0, c.cycles_bytes, [&](std::string_view piece) { counted.add(piece); })) {
+    unread = 0;
+  } else if (!read_part(fds[1], log_from, c.worklog_bytes, [&](std::string_view piece) { log_end += piece; })) {
+    unread = 1;
+  } else if (!read_part(fds[2], digest_from, lengths[2], [&](std::string_view piece) { digest_end += piece; })) {
+    unread = 2;
+  }
+  if (unread >= 0) {
+    return refuse(std::string("valdrin: cannot resume: cannot read ") + file_roles[unread] + " " + names[unread] + ": " +
                   std::strerror(errno));
   }
   const std::string disagree = "valdrin: cannot resume: the checkpoint " + checkpoint_name + " does not match ";
@@ -147,6 +179,9 @@ bool reopen_output_files(OutputStreams& streams, const Checkpoint& c, const std:
   }
   if (const std::string fault = cycles_file_fault(counted, c); !fault.empty()) {
     return refuse(disagree + file_roles[0] + " " + names[0] + ": " + fault);
+  }
+  if (const std::string fault = digest_end_fault(digest_end, c); !fault.empty()) {
+    return refuse(disagree + file_roles[2] + " " + names[2] + ": " + fault);
   }
   return truncate_and_attach(streams, fds, names, lengths, "cut back");
 }

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/console.hpp"
 #include "app/file_names.hpp"
-#include "app/run_control.hpp"
+#include "app/output_files.hpp"
 #include "app/run_lock.hpp"
 #include "app/signals.hpp"
 #include "search/range_output.hpp"
+#include "search/search_config.hpp"
 
 namespace {
 
@@ -31,7 +33,7 @@ bool replace_checkpoint(const Checkpoint& c) {
   return true;
 }
 
-// The cycles file and the work log with their names and streams.
+// The cycles file, the work log and the digest file with their names and streams.
 struct RunFile {
   Stream stream;
   std::FILE* file;
@@ -39,10 +41,13 @@ struct RunFile {
   std::string name;
 };
 
-void run_files(const OutputStreams& streams, RunFile (&files)[2]) {
+constexpr int run_file_count = 3;
+
+void run_files(const OutputStreams& streams, RunFile (&files)[run_file_count]) {
   const Checkpoint& c = run_checkpoint;
   files[0] = {Stream::cycles, streams.cycles, "the cycles file", cycles_file_name(c.digits, c.num1, c.num2)};
   files[1] = {Stream::worklog, streams.worklog, "the work log", worklog_file_name(c.digits, c.num1, c.num2)};
+  files[2] = {Stream::digest, streams.digest, "the digest file", digest_file_name(c.digits, c.num1, c.num2)};
 }
 
 // The message of a failed write or flush: the file, the cause, and where a resume continues.
@@ -54,8 +59,8 @@ void report_write_failure(const RunFile& f, const char* what, int error) {
              from);
 }
 
-// Every line reached both files so far.
-bool lines_written(const OutputStreams& streams, const RunFile (&files)[2]) {
+// Every line reached the files so far.
+bool lines_written(const OutputStreams& streams, const RunFile (&files)[run_file_count]) {
   for (const RunFile& f : files) {
     if (const int error = streams.write_error(f.stream); error != 0) {
       report_write_failure(f, "write to", error);
@@ -73,6 +78,7 @@ bool start_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int64
   c.num1 = num1;
   c.num2 = num2;
   c.iq_list = list;
+  c.digest_file = true;
   run_checkpoint_name = checkpoint_file_name(digits, num1, num2);
   return open_output_files(streams, digits, num1, num2, [&c] { return replace_checkpoint(c); });
 }
@@ -91,6 +97,8 @@ bool resume_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int6
   }
   c.digits = digits;
   if (!reopen_output_files(streams, c, name)) return false;
+  // A run begun before digests keeps them from here on, in the digest file just made.
+  c.digest_file = true;
   run_checkpoint = c;
   run_checkpoint_name = name;
   streams.cycles_found = c.cycles_found;
@@ -111,13 +119,15 @@ FileEnds current_file_ends(const OutputStreams& streams) {
   FileEnds e;
   const long cycles = streams.cycles != nullptr ? std::ftell(streams.cycles) : 0;
   const long worklog = streams.worklog != nullptr ? std::ftell(streams.worklog) : 0;
+  const long digest = streams.digest != nullptr ? std::ftell(streams.digest) : 0;
   e.cycles = cycles > 0 ? static_cast<uint64_t>(cycles) : 0;
   e.worklog = worklog > 0 ? static_cast<uint64_t>(worklog) : 0;
+  e.digest = digest > 0 ? static_cast<uint64_t>(digest) : 0;
   return e;
 }
 
 bool record_range_done(const OutputStreams& streams, uint64_t a, const FileEnds& ends) {
-  RunFile files[2];
+  RunFile files[run_file_count];
   run_files(streams, files);
   if (!lines_written(streams, files)) return false;
   for (const RunFile& f : files) {
@@ -132,11 +142,12 @@ bool record_range_done(const OutputStreams& streams, uint64_t a, const FileEnds&
   c.cycles_found = streams.cycles_found;
   c.cycles_bytes = ends.cycles;
   c.worklog_bytes = ends.worklog;
+  c.digest_bytes = ends.digest;
   return replace_checkpoint(c);
 }
 
 bool record_run_finished(const OutputStreams& streams) {
-  RunFile files[2];
+  RunFile files[run_file_count];
   run_files(streams, files);
   if (!lines_written(streams, files)) return false;
   Checkpoint c = run_checkpoint;
@@ -145,9 +156,10 @@ bool record_run_finished(const OutputStreams& streams) {
 }
 
 void end_run_at_checkpoint(const OutputStreams& out, bool stopped) {
-  std::FILE* const streams[2] = {out.cycles, out.worklog};
-  const uint64_t lengths[2] = {run_checkpoint.cycles_bytes, run_checkpoint.worklog_bytes};
-  for (int i = 0; i < 2; ++i) {
+  std::FILE* const streams[run_file_count] = {out.cycles, out.worklog, out.digest};
+  const uint64_t lengths[run_file_count] = {run_checkpoint.cycles_bytes, run_checkpoint.worklog_bytes,
+                                            run_checkpoint.digest_bytes};
+  for (int i = 0; i < run_file_count; ++i) {
     if (streams[i] == nullptr) continue;
     ::flockfile(streams[i]);
     // A failure leaves more than the checkpoint records, which a resume cuts off in turn.

@@ -1,4 +1,4 @@
-// The run's two output files and its checkpoint: created for a new run, cut back to the recorded
+// The run's three output files (cycles, work log, digests) and its checkpoint: created for a new run, cut back to the recorded
 // lengths for a resumed one, and the checkpoint kept current as the range blocks are written.
 #pragma once
 #include <cstdint>
@@ -10,23 +10,14 @@
 // Exit status of a run stopped by a failed write or flush of an output file or the checkpoint.
 inline constexpr int write_failure_status = 1;
 
-// Opens the existing cycles file and work log of the run of c and cuts them back to the lengths
-// c records, the ends of its last complete block, then points streams.cycles and streams.worklog
-// at their ends. Both are checked first against c (checkpoint_name): a missing file, one that is
-// not a regular file, one shorter than its recorded length, a work log that does not end there
-// with the block of c's last range, a cycles file that ends there inside a line or holds another
-// number of cycle reports up to there, each is refused with a message on standard error, and
-// then neither file is changed.
-bool reopen_output_files(OutputStreams& streams, const Checkpoint& c, const std::string& checkpoint_name);
-
-// A new run: creates both files (open_output_files) and, before they are emptied, replaces any
+// A new run: creates the three files (open_output_files, output_files.hpp) and, before they are emptied, replaces any
 // earlier checkpoint of the same num1 and num2 by the run's first one (no range done). On
 // failure the message is on standard error, the earlier files are as they were, and the result
 // is false.
 bool start_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list);
 
 // A resumed run: reads the checkpoint of num1 and num2, checks it against them and against the
-// iq list, and reopens both files cut back to its lengths. On success c holds it and
+// iq list, and reopens the files cut back to its lengths. On success c holds it and
 // streams.cycles_found its count; on failure the message is on standard error and nothing was
 // changed.
 bool resume_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list,
@@ -35,10 +26,11 @@ bool resume_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int6
 // The console line of a resumed run: where it continues.
 std::string resume_message(const Checkpoint& c);
 
-// The lengths of the cycles file and the work log at the end of a block.
+// The lengths of the cycles file, the work log and the digest file at the end of a block.
 struct FileEnds {
   uint64_t cycles = 0;
   uint64_t worklog = 0;
+  uint64_t digest = 0;
 };
 
 // The positions of streams.cycles and streams.worklog (0 for a null stream): the files' lengths
@@ -46,7 +38,7 @@ struct FileEnds {
 FileEnds current_file_ends(const OutputStreams& streams);
 
 // After the blocks of the ranges up to a are written, the files ending at ends: checks that
-// every line reached both files, flushes both to disk and replaces the checkpoint (last range a,
+// every line reached the files, flushes them to disk and replaces the checkpoint (last range a,
 // ends, streams.cycles_found). On failure the message is on standard error, the checkpoint still names
 // the last block that is safely on disk, and the result is false.
 bool record_range_done(const OutputStreams& streams, uint64_t a, const FileEnds& ends);
@@ -55,7 +47,7 @@ bool record_range_done(const OutputStreams& streams, uint64_t a, const FileEnds&
 // its lengths still those before the closing lines, so a resume writes them again.
 bool record_run_finished(const OutputStreams& streams);
 
-// Ends a run that cannot go on: cuts both files back to the lengths of the last checkpoint, so
+// Ends a run that cannot go on: cuts the files back to the lengths of the last checkpoint, so
 // they hold exactly its complete blocks, and ends the process, by the stop signal when stopped
 // (with a line on standard error saying how to continue) and otherwise with
 // write_failure_status. Lines another thread is writing at that moment are held back: the

@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "search/scan_fast.hpp"
-#include "search/scan_plain.hpp"
+#include "search/scan_paths.hpp"
 #include "search/tick_counter.hpp"
 
 void scan_window(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats) {

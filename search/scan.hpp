@@ -1,10 +1,11 @@
 // The candidate scan: every (iq, q) pair of a sieved window, the factoring of t = s(n), and the
-// following of the aliquot sequence from s(t). The plain scan (scan_plain.hpp) runs the reference
-// algorithms, the fast scan (scan_fast.hpp) the fast arithmetic; both write the same lines. What
+// following of the aliquot sequence from s(t). The plain scan runs the reference algorithms, the
+// fast scan the fast arithmetic (scan_paths.hpp); both write the same lines. What
 // they share is here.
 #pragma once
 #include <cstdint>
 
+#include "search/iq_list.hpp"
 #include "search/range_output.hpp"
 #include "search/scan_stats.hpp"
 #include "search/search_config.hpp"
@@ -34,8 +35,19 @@ class ScanProgress {
   uint32_t clock_;
 };
 
-// The admissible prefix of the ascending iq list for q: lowers top (the last index still
-// admissible) while iq_values[top] > limit. q grows with the window index, so top only moves down.
-inline void lower_top(const uint64_t* iq_values, int64_t& top, uint64_t limit) {
-  while (top >= 0 && iq_values[top] > limit) --top;
-}
+// The iq list as a scan walks it: its arrays, and top, the last index of the admissible prefix
+// for the current q (-1 when it is empty). q grows with the window index, so top only moves down.
+struct IqPrefix {
+  const uint64_t* iq_values;
+  const uint64_t* iq_sums;
+  int32_t iq_count;
+  int64_t top;
+
+  explicit IqPrefix(const IqList& list)
+      : iq_values(list.iq_values.get()), iq_sums(list.iq_sums.get()), iq_count(list.iq_count), top(list.iq_count - 1) {}
+
+  // Lowers top while iq_values[top] > limit (10^15 div q for the class of 15 digits).
+  void lower_to(uint64_t limit) {
+    while (top >= 0 && iq_values[top] > limit) --top;
+  }
+};

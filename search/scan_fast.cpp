@@ -1,6 +1,6 @@
 // The fast scan: the admissible pairs of each q between two indexes that only move down, the fast
 // reject, and the candidates handed to the lanes or to the serial follower.
-#include "search/scan_fast.hpp"
+#include "search/scan_paths.hpp"
 
 #include <memory>
 
@@ -52,11 +52,11 @@ FollowEnd follow_sequence_fast(const SearchConfig& config, uint64_t n, uint64_t 
 
 void scan_window_fast(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats) {
   const DigitClass& bounds = config.bounds;
-  const uint64_t* iq_values = config.iq_list->iq_values.get();
-  const uint64_t* iq_sums = config.iq_list->iq_sums.get();
-  int64_t top = static_cast<int64_t>(config.iq_list->iq_count) - 1;
+  IqPrefix iq(*config.iq_list);
+  const uint64_t* iq_values = iq.iq_values;
+  const uint64_t* iq_sums = iq.iq_sums;
   // Each q's pairs start at bottom, the first index with iq * q > 10^14, that is iq > 10^14 div q.
-  int64_t bottom = config.iq_list->iq_count;
+  int64_t bottom = iq.iq_count;
   ScanProgress progress;
   // The lanes write their lines in pair order, and every pair of an entry is finished before the
   // entry's progress line.
@@ -66,7 +66,8 @@ void scan_window_fast(const Window& w, const SearchConfig& config, RangeOutput& 
     if (w.window_rest[i] == 0) continue;
     const uint64_t q = w.window_q[i];
     // q grows with i, so 10^14 div q only shrinks, and bottom only moves down too.
-    lower_top(iq_values, top, bounds.n_ceiling / q);
+    iq.lower_to(bounds.n_ceiling / q);
+    const int64_t top = iq.top;
     const uint64_t floor_iq = bounds.n_floor / q;
     while (bottom > 0 && iq_values[bottom - 1] > floor_iq) --bottom;
     const uint64_t sigma_q = w.window_sigma[i];

@@ -1,7 +1,7 @@
 // The plain scan: pairs every live q of a window with the admissible iq, rejects most pairs from
 // the stored divisor sums alone, factors t = s(n) for the rest with the abundance exit, and
 // follows the aliquot sequence from s(t) with sigma_scan.
-#include "search/scan_plain.hpp"
+#include "search/scan_paths.hpp"
 
 #include "arith/divisor_sum.hpp"
 #include "arith/small_primes.hpp"
@@ -64,20 +64,18 @@ FollowEnd follow_sequence_plain(const SearchConfig& config, uint64_t n, uint64_t
 // The pair loop starts at 0 for every q and drops the pairs with n <= 10^14 one by one.
 void scan_window_plain(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats) {
   const DigitClass& bounds = config.bounds;
-  const uint64_t* iq_values = config.iq_list->iq_values.get();
-  const uint64_t* iq_sums = config.iq_list->iq_sums.get();
-  int64_t top = static_cast<int64_t>(config.iq_list->iq_count) - 1;
+  IqPrefix iq(*config.iq_list);
   ScanProgress progress;
   for (int32_t i = 0; i < window_size; ++i) {
     if (w.window_rest[i] == 0) continue;
     const uint64_t q = w.window_q[i];
-    lower_top(iq_values, top, bounds.n_ceiling / q);
+    iq.lower_to(bounds.n_ceiling / q);
     const uint64_t sigma_q = w.window_sigma[i];
-    count_scan(stats, &ScanStats::pairs_examined, static_cast<uint64_t>(top + 1));
+    count_scan(stats, &ScanStats::pairs_examined, static_cast<uint64_t>(iq.top + 1));
     digest_window_entry(out.digest, q, sigma_q);
-    for (int64_t j = 0; j <= top; ++j) {
-      const uint64_t n = iq_values[j] * q;
-      const uint64_t t = iq_sums[j] * sigma_q - n;
+    for (int64_t j = 0; j <= iq.top; ++j) {
+      const uint64_t n = iq.iq_values[j] * q;
+      const uint64_t t = iq.iq_sums[j] * sigma_q - n;
       if (n <= bounds.n_floor) continue;
       ++out.digest.pairs;
       if (t < n) continue;

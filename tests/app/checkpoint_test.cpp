@@ -29,6 +29,8 @@ Checkpoint sample(bool done, bool finished) {
   c.cycles_found = done ? 1 : 0;
   c.iq_list = {3, 0x0123456789abcdefULL};
   c.finished = finished;
+  c.digest_file = true;
+  c.digest_bytes = done ? 180 : 0;
   return c;
 }
 
@@ -44,6 +46,15 @@ void expect_same(const Checkpoint& a, const Checkpoint& b) {
   EXPECT_EQ(a.iq_list.checksum, b.iq_list.checksum);
   EXPECT_EQ(a.finished, b.finished);
   EXPECT_EQ(a.digits, b.digits);
+  EXPECT_EQ(a.digest_file, b.digest_file);
+  EXPECT_EQ(a.digest_bytes, b.digest_bytes);
+}
+
+// c as a checkpoint of a format without the digest file reads back.
+Checkpoint without_digest(Checkpoint c) {
+  c.digest_file = false;
+  c.digest_bytes = 0;
+  return c;
 }
 
 // The checksum line of a text, by a plain FNV-1a over its bytes.
@@ -66,9 +77,17 @@ const std::string fields_of_sample =
     "state running\n";
 
 TEST(CheckpointText, TheWrittenFormOfEachFormat) {
-  EXPECT_EQ(checkpoint_format, 3);
-  const std::string now = "valdrin checkpoint 3\n" + fields_of_sample + "digits 15\n";
+  EXPECT_EQ(checkpoint_format, 4);
+  const std::string now = "valdrin checkpoint 4\n" + fields_of_sample + "digest_file_bytes 180\ndigits 15\n";
   EXPECT_EQ(checkpoint_text(sample(true, false)), now + checksum_line(now));
+  Checkpoint before_digests = sample(true, false);
+  before_digests.digest_file = false;
+  const std::string resumed_old = "valdrin checkpoint 4\n" + fields_of_sample + "digest_file_bytes none\ndigits 15\n";
+  EXPECT_EQ(checkpoint_text(before_digests), resumed_old + checksum_line(resumed_old));
+  // The form of the checkpoints with the digest file and without the class.
+  const std::string three = "valdrin checkpoint 3\n" + fields_of_sample + "digest_file_bytes 180\n";
+  EXPECT_EQ(checkpoint_text(sample(true, false), 3), three + checksum_line(three));
+  // The form of the checkpoints with a checksum and without the digest file.
   const std::string two = "valdrin checkpoint 2\n" + fields_of_sample;
   EXPECT_EQ(checkpoint_text(sample(true, false), 2), two + checksum_line(two));
   // The form the first valdrin with checkpoints wrote, which runs in progress still have.
@@ -92,8 +111,9 @@ TEST(CheckpointText, ReadBackFieldForFieldInEveryFormat) {
       Checkpoint back;
       std::string fault;
       ASSERT_TRUE(parse_checkpoint_text(checkpoint_text(c, format), back, fault)) << format << ": " << fault;
-      if (format < 3) c.digits = 15;  // the class of every checkpoint before the digits field
-      expect_same(back, c);
+      Checkpoint expected = format >= 3 ? c : without_digest(c);
+      if (format < 4) expected.digits = 15;  // the class of every checkpoint before the digits field
+      expect_same(back, expected);
     }
   }
   // The class is one of 6 to 17 digits.
@@ -144,10 +164,10 @@ std::string fault_of(const std::string& text) {
 TEST(CheckpointText, DamagedFieldsRefusedWithTheirLine) {
   const std::string good = checkpoint_text(sample(true, false), 1);
   const DamagedCase cases[] = {
-      {"newer format", "checkpoint 1", "checkpoint 4", "line 1: format 4 is newer than this valdrin reads (formats 1 to 3)"},
-      {"format 0", "checkpoint 1", "checkpoint 0", "line 1: \"valdrin checkpoint 3\" expected"},
-      {"format with a leading zero", "checkpoint 1", "checkpoint 01", "line 1: \"valdrin checkpoint 3\" expected"},
-      {"no format", "checkpoint 1", "checkpoint", "line 1: \"valdrin checkpoint 3\" expected"},
+      {"newer format", "checkpoint 1", "checkpoint 5", "line 1: format 5 is newer than this valdrin reads (formats 1 to 4)"},
+      {"format 0", "checkpoint 1", "checkpoint 0", "line 1: \"valdrin checkpoint 4\" expected"},
+      {"format with a leading zero", "checkpoint 1", "checkpoint 01", "line 1: \"valdrin checkpoint 4\" expected"},
+      {"no format", "checkpoint 1", "checkpoint", "line 1: \"valdrin checkpoint 4\" expected"},
       {"signed number", "num1 9751889", "num1 +9751889", "line 2: \"+9751889\" is not a valid num1"},
       {"num above 63 bits", "num2 9751892", "num2 9223372036854775808", "line 3: \"9223372036854775808\" is not a valid num2"},
       {"field missing", "num2 9751892\n", "", "line 3: \"num2 ...\" expected"},
@@ -177,13 +197,23 @@ TEST(CheckpointText, DamagedFieldsRefusedWithTheirLine) {
     text.replace(text.find(f), f.size(), key + (key == "state" ? " finished" : " 5"));
     EXPECT_EQ(fault_of(text), "no range is done, yet the files or the count are not empty") << field;
   }
+  // The digest file's length: a number or "none", and none before a range is done.
+  const std::string three = checkpoint_text(sample(true, false));
+  const std::string field = "digest_file_bytes 180";
+  std::string bad = three;
+  bad.replace(bad.find(field), field.size(), "digest_file_bytes -1");
+  EXPECT_EQ(fault_of(bad), "line 10: \"-1\" is not a valid digest_file_bytes");
+  std::string none_done = checkpoint_text(sample(false, false));
+  none_done.replace(none_done.find("digest_file_bytes 0"), 19, "digest_file_bytes 7");
+  none_done.replace(none_done.rfind("checksum"), std::string::npos, checksum_line(none_done.substr(0, none_done.rfind("checksum"))));
+  EXPECT_EQ(fault_of(none_done), "no range is done, yet the files or the count are not empty");
 }
 
 // Any value of a current checkpoint changed to another valid one, the header's format lowered, or
 // the checksum itself changed: the checksum no longer matches.
 TEST(CheckpointText, TheChecksumCatchesEveryEditedValue) {
   const std::string good = checkpoint_text(sample(true, false));
-  const std::string checksum_fault = "line 11: the checksum does not match the lines before it";
+  const std::string checksum_fault = "line 12: the checksum does not match the lines before it";
   const DamagedCase cases[] = {
       {"num1", "num1 9751889", "num1 9751888", ""},
       {"num2", "num2 9751892", "num2 9751893", ""},
@@ -196,6 +226,8 @@ TEST(CheckpointText, TheChecksumCatchesEveryEditedValue) {
       {"cycles_found", "cycles_found 1", "cycles_found 2", ""},
       {"iq_list", "iq_list 3 0123456789abcdef", "iq_list 3 0123456789abcdee", ""},
       {"state", "state running", "state finished", ""},
+      {"digest_file_bytes", "digest_file_bytes 180", "digest_file_bytes 181", ""},
+      {"digest_file_bytes none", "digest_file_bytes 180", "digest_file_bytes none", ""},
       {"checksum", "checksum ", "checksum 0", ""},
   };
   for (const DamagedCase& d : cases) {
@@ -204,9 +236,9 @@ TEST(CheckpointText, TheChecksumCatchesEveryEditedValue) {
     EXPECT_EQ(fault_of(text), checksum_fault) << d.what;
   }
   const std::string fields_only = good.substr(0, good.rfind("checksum"));
-  EXPECT_EQ(fault_of(fields_only), "line 11: the text ends early");
-  EXPECT_EQ(fault_of(fields_only + "checksum 0123\n"), "line 11: \"0123\" is not a valid checksum");
-  EXPECT_EQ(fault_of(good + "\n"), "line 12: text after the last line");
+  EXPECT_EQ(fault_of(fields_only), "line 12: the text ends early");
+  EXPECT_EQ(fault_of(fields_only + "checksum 0123\n"), "line 12: \"0123\" is not a valid checksum");
+  EXPECT_EQ(fault_of(good + "\n"), "line 13: text after the last line");
   // The fields of a current checkpoint under the old header: the old format has no checksum line.
   std::string relabelled = good;
   relabelled.replace(0, 20, "valdrin checkpoint 1");

@@ -63,7 +63,7 @@ TEST(DigitClassBinary, ClassFilesAndResumeOfAnotherClass) {
   const ProcessResult nine = run_valdrin(dir, {"--digits", "9", "--threads", "2", "3", "4"});
   ASSERT_EQ(nine.exit_code, 0) << nine.err;
   const std::set<std::string> files = {"iqs_selk_d9.txt", "output_korvat_d9_3-4.txt", "workdone_korvat_d9_3-4.txt",
-                                       "checkpoint_korvat_d9_3-4.txt"};
+                                       "digest_korvat_d9_3-4.txt", "checkpoint_korvat_d9_3-4.txt"};
   EXPECT_EQ(files_in(dir), files);
   const std::string checkpoint = read_file(dir.path / "checkpoint_korvat_d9_3-4.txt");
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--digits", "8", "--resume", "3", "4"},

@@ -194,8 +194,9 @@ TEST(StopSignals, ExitStatusFilesAtTheCheckpointAndResume) {
   }
 }
 
-// A file size limit makes the work log's writes fail part-way: the run stops with the message,
-// status 1 and the files cut back to the checkpoint, and a resume without the limit completes it.
+// A file size limit makes the writes of the digest file (the first of the files to reach it)
+// fail part-way: the run stops with the message, status 1 and the files cut back to the
+// checkpoint, and a resume without the limit completes it.
 TEST(WriteFailure, FullFileStopsAtTheCheckpointAndTheRunResumes) {
   RunDir whole;
   ASSERT_EQ(whole.run({"--threads", "4", cheap_first, cheap_last}).exit_code, 0);
@@ -210,7 +211,7 @@ TEST(WriteFailure, FullFileStopsAtTheCheckpointAndTheRunResumes) {
   EXPECT_EQ(r.exit_code, 1);
   const Checkpoint c = checkpoint_of(files);
   ASSERT_TRUE(c.range_done);
-  EXPECT_EQ(r.err, "valdrin: cannot write to the work log workdone_korvat_1-120.txt: File too large; the checkpoint "
+  EXPECT_EQ(r.err, "valdrin: cannot write to the digest file digest_korvat_1-120.txt: File too large; the checkpoint "
                    "checkpoint_korvat_1-120.txt is left at the last complete block, so --resume continues after range " +
                        std::to_string(c.last_range) + "\n");
   expect_stopped_at_checkpoint(files, ref, 1);
@@ -269,7 +270,11 @@ TEST(ResumeFirstFormat, CheckedAgainstTheFilesThenContinued) {
   write_file(files.checkpoint(), checkpoint_text(stopped, 1));
   const ProcessResult resumed = run.run({"--resume", "--threads", "3", cheap_first, cheap_last});
   EXPECT_EQ(resumed.exit_code, 0) << resumed.err;
-  expect_same_files(files, ref);
+  // The first format is that of a run begun before digests: its digest file starts at the first
+  // range searched after the resume.
+  const size_t digests_from = ref.digest.find("range " + std::to_string(stopped.last_range + 1) + " ");
+  ASSERT_NE(digests_from, std::string::npos);
+  expect_same_files(files, {ref.cycles, ref.worklog, ref.digest.substr(digests_from)});
   EXPECT_EQ(read_file(files.checkpoint()).rfind("valdrin checkpoint " + std::to_string(checkpoint_format) + "\n", 0), 0u);
 }
 
@@ -345,7 +350,7 @@ TEST(ConsoleGone, ClosedDescriptorsAndABrokenPipeLeaveTheFilesAlone) {
     std::set<std::string> names;
     for (const auto& [name, content] : directory_files(run.dir.path)) names.insert(name);
     EXPECT_EQ(names, (std::set<std::string>{"iqs_selk.txt", "output_korvat_1-3.txt", "workdone_korvat_1-3.txt",
-                                            "checkpoint_korvat_1-3.txt"}));
+                                            "digest_korvat_1-3.txt", "checkpoint_korvat_1-3.txt"}));
     if (k.how.closed[1] || k.how.output_to_broken_pipe) {
       EXPECT_EQ(r.out, "");
     }

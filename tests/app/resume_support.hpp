@@ -41,6 +41,7 @@ struct SpanFiles {
       : dir(d), suffix(num1 + "-" + num2 + ".txt") {}
   std::filesystem::path cycles() const { return dir / ("output_korvat_" + suffix); }
   std::filesystem::path worklog() const { return dir / ("workdone_korvat_" + suffix); }
+  std::filesystem::path digest() const { return dir / ("digest_korvat_" + suffix); }
   std::filesystem::path checkpoint() const { return dir / ("checkpoint_korvat_" + suffix); }
 };
 
@@ -71,14 +72,17 @@ struct RunDir {
 
 // The files of an uninterrupted run, timing and date texts masked.
 struct Reference {
-  std::string cycles, worklog;
+  std::string cycles, worklog, digest;
 };
 
-inline Reference reference_of(const SpanFiles& f) { return {read_file(f.cycles()), masked(read_file(f.worklog()))}; }
+inline Reference reference_of(const SpanFiles& f) {
+  return {read_file(f.cycles()), masked(read_file(f.worklog())), read_file(f.digest())};
+}
 
 inline void expect_same_files(const SpanFiles& f, const Reference& ref) {
   EXPECT_EQ(read_file(f.cycles()), ref.cycles);
   EXPECT_EQ(masked(read_file(f.worklog())), ref.worklog);
+  EXPECT_EQ(read_file(f.digest()), ref.digest);
 }
 
 inline Checkpoint checkpoint_of(const SpanFiles& f) {
@@ -94,18 +98,21 @@ inline size_t count_of(const std::string& text, const std::string& piece) {
   return n;
 }
 
-// A stopped run: both files are exactly as long as the checkpoint records, they are the start of
-// the uninterrupted run's files, and the work log holds just the complete blocks up to the
-// recorded last range.
+// A stopped run: the files are exactly as long as the checkpoint records, they are the start of
+// the uninterrupted run's files, and the work log and the digest file hold just the complete
+// blocks up to the recorded last range.
 inline void expect_stopped_at_checkpoint(const SpanFiles& f, const Reference& ref, uint64_t num1) {
   const Checkpoint c = checkpoint_of(f);
   EXPECT_FALSE(c.finished);
-  const std::string cycles = read_file(f.cycles()), worklog = masked(read_file(f.worklog()));
+  const std::string cycles = read_file(f.cycles()), worklog = masked(read_file(f.worklog())), digest = read_file(f.digest());
   EXPECT_EQ(read_file(f.cycles()).size(), c.cycles_bytes);
   EXPECT_EQ(read_file(f.worklog()).size(), c.worklog_bytes);
+  EXPECT_EQ(digest.size(), c.digest_bytes);
   EXPECT_EQ(ref.cycles.compare(0, cycles.size(), cycles), 0) << cycles;
   EXPECT_EQ(ref.worklog.compare(0, worklog.size(), worklog), 0) << worklog;
+  EXPECT_EQ(ref.digest.compare(0, digest.size(), digest), 0) << digest;
   const uint64_t blocks = c.range_done ? c.last_range - num1 + 1 : 0;
   EXPECT_EQ(count_of(worklog, "Doing range"), blocks) << worklog;
   EXPECT_EQ(count_of(worklog, "Range took"), blocks) << worklog;
+  EXPECT_EQ(count_of(digest, "\n"), blocks) << digest;
 }

@@ -9,7 +9,7 @@
 #include "app/command_line.hpp"
 #include "app/file_names.hpp"
 #include "app/range_loop.hpp"
-#include "app/run_control.hpp"
+#include "app/load_iq_list.hpp"
 #include "app/worklog_lines.hpp"
 #include "search/cycle_report.hpp"
 #include "search/range_output.hpp"
@@ -134,6 +134,8 @@ TEST(OutputFiles, NamesFromTheSettledNumbers) {
   EXPECT_EQ(class_iq_list_name(15), "iqs_selk.txt");
   EXPECT_EQ(class_iq_list_name(16), "iqs_selk_d16.txt");
   EXPECT_EQ(checkpoint_file_name(15, 3, 17), "checkpoint_korvat_3-17.txt");
+  EXPECT_EQ(digest_file_name(15, 3, 17), "digest_korvat_3-17.txt");
+  EXPECT_EQ(digest_file_name(16, 3, 17), "digest_korvat_d16_3-17.txt");
   EXPECT_EQ(checkpoint_file_name(9, 3, 17), "checkpoint_korvat_d9_3-17.txt");
   EXPECT_EQ(lock_file_name(15, 0, 12), "lock_korvat_0-12.txt");
   EXPECT_EQ(lock_file_name(16, 0, 12), "lock_korvat_d16_0-12.txt");

@@ -17,6 +17,7 @@
 #include "app/worklog_lines.hpp"
 #include "search/cycle_report.hpp"
 #include "search/range_output.hpp"
+#include "search/range_digest.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -24,6 +25,7 @@ namespace {
 const IqListIdentity list = {3, 0xfeedULL};
 const char* const cycles_name = "output_korvat_3-5.txt";
 const char* const worklog_name = "workdone_korvat_3-5.txt";
+const char* const digest_name = "digest_korvat_3-5.txt";
 const char* const checkpoint_name = "checkpoint_korvat_3-5.txt";
 
 // Runs each test in a fresh temporary directory with the run output of its own.
@@ -42,7 +44,7 @@ class RunFiles : public ::testing::Test {
     std::filesystem::current_path(saved_cwd);
   }
   void close_streams() {
-    for (std::FILE** f : {&streams.cycles, &streams.worklog}) {
+    for (std::FILE** f : {&streams.cycles, &streams.worklog, &streams.digest}) {
       if (*f != nullptr) std::fclose(*f);
       *f = nullptr;
     }
@@ -59,11 +61,15 @@ class RunFiles : public ::testing::Test {
     }
     emit_line(out, Stream::cycles, too_long(a));
     emit_line(out, Stream::worklog, range_took_line(0, 1500));
+    emit_line(out, Stream::digest, digest_of(a));
     out.cycles = cycles;
     write_range_block(streams, out);
     ASSERT_TRUE(record_range_done(streams, a, current_file_ends(streams)));
   }
   static std::string too_long(uint64_t a) { return std::to_string(a) + " produces too long sequence"; }
+  static std::string digest_of(uint64_t a) {
+    return digest_line(RangeDigest{.range = a, .digits = 15, .iq_list = list, .counts = {.q_kept = a}});
+  }
 
   Checkpoint checkpoint_on_disk() {
     Checkpoint c;
@@ -126,6 +132,9 @@ TEST_F(RunFiles, RecordedLengthsAreTheFilesLengths) {
   EXPECT_EQ(c.cycles_found, 2);
   EXPECT_EQ(c.cycles_bytes, std::filesystem::file_size(cycles_name));
   EXPECT_EQ(c.worklog_bytes, std::filesystem::file_size(worklog_name));
+  EXPECT_TRUE(c.digest_file);
+  EXPECT_EQ(c.digest_bytes, std::filesystem::file_size(digest_name));
+  EXPECT_EQ(read_file(digest_name), digest_of(3) + "\n" + digest_of(4) + "\n");
   EXPECT_FALSE(c.finished);
   // The closing lines do not move the recorded lengths: a resume writes them again.
   RangeOutput out;
@@ -138,15 +147,16 @@ TEST_F(RunFiles, RecordedLengthsAreTheFilesLengths) {
   EXPECT_EQ(f.last_range, 4u);
 }
 
-TEST_F(RunFiles, ResumeCutsBothFilesBackAndContinuesAtTheirEnds) {
+TEST_F(RunFiles, ResumeCutsTheFilesBackAndContinuesAtTheirEnds) {
   streams.cycles_found = 0;
   ASSERT_TRUE(start_run_files(streams, 15, 3, 5, list));
   write_and_record(3, 1);
   close_streams();
-  const std::string cycles = read_file(cycles_name), worklog = read_file(worklog_name);
+  const std::string cycles = read_file(cycles_name), worklog = read_file(worklog_name), digests = read_file(digest_name);
   // Lines of a block that was being written when the run was interrupted, the last one cut.
   write_file(cycles_name, cycles + "New cycle found!!\npart");
   write_file(worklog_name, worklog + "24/12/2026, 21.05.00: Doing ra");
+  write_file(digest_name, digests + digest_of(4) + "\n" + digest_of(5).substr(0, 20));
   streams.cycles_found = 77;
   Checkpoint c;
   ASSERT_TRUE(resume_run_files(streams, 15, 3, 5, list, c));
@@ -154,25 +164,38 @@ TEST_F(RunFiles, ResumeCutsBothFilesBackAndContinuesAtTheirEnds) {
   EXPECT_EQ(resume_first_range(c), 4u);
   EXPECT_EQ(read_file(cycles_name), cycles);
   EXPECT_EQ(read_file(worklog_name), worklog);
+  EXPECT_EQ(read_file(digest_name), digests);
   write_and_record(4, 0);
+  EXPECT_EQ(read_file(digest_name), digests + digest_of(4) + "\n");
   EXPECT_EQ(read_file(cycles_name), cycles + too_long(4) + "\n");
   EXPECT_EQ(read_file(worklog_name), worklog + "24/12/2026, 21.05.00: Doing range 4*10e6...\nRange took 1.5 sec.\n");
   EXPECT_EQ(checkpoint_on_disk().last_range, 4u);
 }
 
-// A checkpoint of the first format, as a run in progress may have it from an earlier valdrin:
-// resumed after the same checks, and replaced by the current format at the next block.
-TEST_F(RunFiles, ResumeFromTheFirstFormatWritesTheCurrentOne) {
-  streams.cycles_found = 0;
-  ASSERT_TRUE(start_run_files(streams, 15, 3, 5, list));
-  write_and_record(3, 1);
-  close_streams();
-  write_file(checkpoint_name, checkpoint_text(checkpoint_on_disk(), 1));
-  Checkpoint c;
-  ASSERT_TRUE(resume_run_files(streams, 15, 3, 5, list, c));
-  EXPECT_EQ(c.last_range, 3u);
-  write_and_record(4, 0);
-  EXPECT_EQ(read_file(checkpoint_name).substr(0, 21), "valdrin checkpoint " + std::to_string(checkpoint_format) + "\n");
+// A checkpoint of an earlier format, as a run in progress may have it from an earlier valdrin
+// (before digests, so without a digest file): resumed after the same checks, its digest file
+// begun at the first range searched now, and the checkpoint replaced by the current format at the
+// next block.
+TEST_F(RunFiles, ResumeFromAnEarlierFormatWritesTheCurrentOne) {
+  for (const int format : {1, 2}) {
+    SCOPED_TRACE(format);
+    std::filesystem::remove(digest_name);
+    streams.cycles_found = 0;
+    ASSERT_TRUE(start_run_files(streams, 15, 3, 5, list));
+    write_and_record(3, 1);
+    close_streams();
+    write_file(checkpoint_name, checkpoint_text(checkpoint_on_disk(), format));
+    std::filesystem::remove(digest_name);
+    Checkpoint c;
+    ASSERT_TRUE(resume_run_files(streams, 15, 3, 5, list, c));
+    EXPECT_EQ(c.last_range, 3u);
+    EXPECT_EQ(read_file(digest_name), "");
+    write_and_record(4, 0);
+    EXPECT_EQ(read_file(checkpoint_name).substr(0, 21), "valdrin checkpoint " + std::to_string(checkpoint_format) + "\n");
+    EXPECT_EQ(read_file(digest_name), digest_of(4) + "\n");
+    EXPECT_EQ(checkpoint_on_disk().digest_bytes, std::filesystem::file_size(digest_name));
+    close_streams();
+  }
 }
 
 TEST_F(RunFiles, RefusedResumesChangeNothing) {
@@ -195,6 +218,16 @@ TEST_F(RunFiles, RefusedResumesChangeNothing) {
   const std::string log_at = disagree + "the work log workdone_korvat_3-5.txt: at the recorded ";
   const std::string no_block = " bytes it does not end with the \"Range took\" line of a range block";
   const std::string cycles = read_file(cycles_name) + "extra\n", worklog = read_file(worklog_name) + "extra\n";
+  const std::string digests = read_file(digest_name) + "extra\n";
+  // The checkpoint of the current format, with one value edited.
+  auto edited_now = [&](const std::function<void(Checkpoint&)>& edit) {
+    return [&c, edit] {
+      Checkpoint e = c;
+      edit(e);
+      write_file(checkpoint_name, checkpoint_text(e));
+    };
+  };
+  const std::string digest_at = disagree + "the digest file digest_korvat_3-5.txt: at the recorded ";
   struct Case {
     const char* what;
     std::function<void()> damage;
@@ -210,6 +243,15 @@ TEST_F(RunFiles, RefusedResumesChangeNothing) {
            std::to_string(c.worklog_bytes) + " that the checkpoint checkpoint_korvat_3-5.txt records"},
       {"work log missing", [&] { std::filesystem::remove(worklog_name); }, list,
        "valdrin: cannot resume: the work log workdone_korvat_3-5.txt: No such file or directory"},
+      {"digest file missing", [&] { std::filesystem::remove(digest_name); }, list,
+       "valdrin: cannot resume: the digest file digest_korvat_3-5.txt: No such file or directory"},
+      {"digest file shorter", [&] { write_file(digest_name, digests.substr(0, c.digest_bytes - 1)); }, list,
+       "valdrin: cannot resume: the digest file digest_korvat_3-5.txt holds " + std::to_string(c.digest_bytes - 1) +
+           " bytes, fewer than the " + std::to_string(c.digest_bytes) + " that the checkpoint checkpoint_korvat_3-5.txt records"},
+      {"digest_file_bytes inside a line", edited_now([](Checkpoint& e) { e.digest_bytes -= 1; }), list,
+       digest_at + std::to_string(c.digest_bytes - 1) + " bytes it does not end with a range's digest line"},
+      {"digest_file_bytes of the block before", edited_now([&](Checkpoint& e) { e.digest_bytes = block3.digest; }), list,
+       digest_at + std::to_string(block3.digest) + " bytes it ends with the digest of range 3, not of range 4 as recorded"},
       {"cycles file a directory", [&] {
          std::filesystem::remove(cycles_name);
          std::filesystem::create_directory(cycles_name);
@@ -248,7 +290,7 @@ TEST_F(RunFiles, RefusedResumesChangeNothing) {
          std::string text = checkpoint_text(c);
          text.replace(text.find("last_range 4"), 12, "last_range 3");
          write_file(checkpoint_name, text);
-       }, list, "valdrin: the checkpoint checkpoint_korvat_3-5.txt is damaged (line 11: the checksum does not match the "
+       }, list, "valdrin: the checkpoint checkpoint_korvat_3-5.txt is damaged (line 12: the checksum does not match the "
                 "lines before it); the run cannot be resumed"},
       {"checkpoint of other ranges", [&] {
          Checkpoint other = c;
@@ -260,6 +302,7 @@ TEST_F(RunFiles, RefusedResumesChangeNothing) {
     std::filesystem::remove_all(cycles_name);
     write_file(cycles_name, cycles);
     write_file(worklog_name, worklog);
+    write_file(digest_name, digests);
     write_file(checkpoint_name, checkpoint_text(c));
     k.damage();
     const auto before = all_files();

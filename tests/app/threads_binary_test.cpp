@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/command_line.hpp"
 #include "masked_output.hpp"
 #include "support/pari_oracle.hpp"
+#include "search/range_digest.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -35,7 +37,7 @@ std::set<std::string> files_in(const TempDir& dir) {
 // One run in a fresh directory with the fixture list: its exit status, streams and both files.
 struct RunResult {
   ProcessResult result;
-  std::string cycles, worklog;
+  std::string cycles, worklog, digest;
   std::set<std::string> files;
 };
 
@@ -48,6 +50,7 @@ RunResult run_in_fresh_dir(const std::vector<std::string>& args, const std::stri
   r.result = run_process(argv, dir.path);
   r.cycles = read_file(dir.path / ("output_korvat_" + suffix));
   r.worklog = read_file(dir.path / ("workdone_korvat_" + suffix));
+  r.digest = read_file(dir.path / ("digest_korvat_" + suffix));
   r.files = files_in(dir);
   return r;
 }
@@ -57,6 +60,7 @@ void expect_same_as_single_threaded(const RunResult& r, const RunResult& one) {
   EXPECT_EQ(masked(r.result.out), masked(one.result.out));
   EXPECT_EQ(r.cycles, one.cycles);
   EXPECT_EQ(masked(r.worklog), masked(one.worklog));
+  EXPECT_EQ(r.digest, one.digest);
   EXPECT_EQ(r.files, one.files);
 }
 
@@ -86,6 +90,18 @@ TEST(ThreadsBinary, SeveralThreadsWriteTheSameBytesAsOne) {
     ASSERT_NE(console.find(start), std::string::npos) << console;
     EXPECT_EQ(console.substr(console.find(start) + start.size()), doing + closing);
     EXPECT_EQ(masked(one.worklog), log + closing);
+    // One digest line per range, in order; the pair's range has its cycle.
+    std::istringstream digests(one.digest);
+    int a = 9751889;
+    for (std::string line; std::getline(digests, line); ++a) {
+      RangeDigest d;
+      std::string fault;
+      ASSERT_TRUE(parse_digest_line(line, d, fault)) << fault;
+      EXPECT_EQ(d.range, static_cast<uint64_t>(a));
+      EXPECT_EQ(d.counts.cycles, a == 9751890 ? 1u : 0u);
+      EXPECT_GT(d.counts.terms, 0u);
+    }
+    EXPECT_EQ(a, 9751893);
   }
   {
     SCOPED_TRACE("--threads 8 among the range numbers");
@@ -99,6 +115,11 @@ TEST(ThreadsBinary, SeveralThreadsWriteTheSameBytesAsOne) {
     const RunResult r = run_in_fresh_dir({"--plain", first_range, last_range, "--quiet"});
     expect_same_as_single_threaded(r, one);
     EXPECT_EQ(r.result.err, "");
+  }
+  {
+    SCOPED_TRACE("--serial on 2 threads");
+    const RunResult r = run_in_fresh_dir({"--serial", "--threads", "2", "--quiet", first_range, last_range});
+    expect_same_as_single_threaded(r, one);
   }
   {
     SCOPED_TRACE("--progress on 3 threads");

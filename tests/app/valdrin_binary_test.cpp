@@ -70,7 +70,7 @@ TEST_P(ArgumentCases, ConsoleFilesAndExitStatus) {
 
   const std::string suffix = std::to_string(c.num1) + "-" + std::to_string(c.num2) + ".txt";
   EXPECT_EQ(files_in(dir), (std::set<std::string>{"iqs_selk.txt", "output_korvat_" + suffix, "workdone_korvat_" + suffix,
-                                                  "checkpoint_korvat_" + suffix}));
+                                                  "digest_korvat_" + suffix, "checkpoint_korvat_" + suffix}));
   const std::string checkpoint = read_file(dir.path / ("checkpoint_korvat_" + suffix));
   EXPECT_NE(checkpoint.find("\nlast_range " + std::to_string(c.num2) + "\n"), std::string::npos) << checkpoint;
   EXPECT_NE(checkpoint.find("\nstate finished\n"), std::string::npos) << checkpoint;

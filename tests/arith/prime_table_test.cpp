@@ -21,7 +21,6 @@ class PrimeTableBuild : public ::testing::Test {
 PrimeTable* PrimeTableBuild::table = nullptr;
 
 TEST_F(PrimeTableBuild, Landmarks) {
-  const uint8_t* prime_flags = table->prime_flags;
   const uint64_t* primes = table->primes;
   const int32_t prime_count = table->prime_count;
   EXPECT_EQ(prime_count, 1211111);

@@ -11,8 +11,7 @@
 #include "arith/fast_sigma.hpp"
 #include "number_classes.hpp"
 #include "rough/cofactor_sum.hpp"
-#include "search/scan_fast.hpp"
-#include "search/scan_plain.hpp"
+#include "search/scan_paths.hpp"
 #include "search_support.hpp"
 
 namespace {
