@@ -171,12 +171,6 @@ inline void cswap(XZ& a, XZ& b, uint64_t flag) {
   b.z ^= tz;
 }
 
-// Montgomery form of a signed integer of absolute value below 2^63.
-inline uint64_t mont_from_int(int64_t v, const MontModulus& m) {
-  const uint64_t a = mont_from(static_cast<uint64_t>(v < 0 ? -v : v), m);
-  return v >= 0 || a == 0 ? a : m.n - a;
-}
-
 // Suyama's curves: for sigma, u = sigma^2 - 5 and v = 4 sigma, the point (u^3 : v^3) on the
 // curve with (A + 2) / 4 = (v - u)^3 (3u + v) / (16 u^3 v). The group order is a multiple of 12
 // modulo every prime not dividing the discriminant. The constants are small integers.
@@ -277,8 +271,8 @@ uint64_t ecm_stage2(XZ q, const Curve& c, const MontModulus& mod) {
 template <bool L, class P>
 uint64_t ecm_curve(int index, const MontModulus& m) {
   const SuyamaCurve& s = suyama_table[index];
-  const Curve c{mont_from_int(s.a24n, m), mont_from_int(s.a24d, m)};
-  const XZ p{mont_from_int(s.x, m), mont_from_int(s.z, m)};
+  const Curve c{mont_from_signed(s.a24n, m), mont_from_signed(s.a24d, m)};
+  const XZ p{mont_from_signed(s.x, m), mont_from_signed(s.z, m)};
   const XZ q = ecm_stage1<L, P>(p, c, m);
   uint64_t g = gcd_binary(q.z, m.n);
   if (g > 1) return g < m.n ? g : 0;

@@ -39,13 +39,6 @@ bool is_square(uint64_t n) {
   return r * r == n;
 }
 
-// Montgomery form of a small signed integer.
-uint64_t mont_from_signed(int64_t v, const MontModulus& m) {
-  if (v >= 0) return mont_from(static_cast<uint64_t>(v), m);
-  const uint64_t a = mont_from(static_cast<uint64_t>(-v), m);
-  return a == 0 ? 0 : m.n - a;
-}
-
 }  // namespace
 
 bool strong_test_base2(const MontModulus& m) {

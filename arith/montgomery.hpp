@@ -85,6 +85,13 @@ inline uint64_t mont_half(uint64_t a, const MontModulus& m) {
 // x * R^2 < 2^64 * n, so x needs no reduction).
 inline uint64_t mont_from(uint64_t x, const MontModulus& m) { return mont_mul(x, m.r2, m); }
 
+// Montgomery form of a small signed integer v, |v| < 2^63.
+inline uint64_t mont_from_signed(int64_t v, const MontModulus& m) {
+  if (v >= 0) return mont_from(static_cast<uint64_t>(v), m);
+  const uint64_t a = mont_from(static_cast<uint64_t>(-v), m);
+  return a == 0 ? 0 : m.n - a;
+}
+
 // Ordinary value of a Montgomery residue.
 inline uint64_t mont_to(uint64_t a, const MontModulus& m) { return mont_redc(a, m); }
 

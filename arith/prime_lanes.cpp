@@ -1,17 +1,17 @@
 // The two halves of Baillie-PSW on up to sixteen numbers at once, in four vectors of four lanes:
 // the base-2 strong test (2^d mod n by left-to-right binary powering, a doubling for each set bit,
-// then the test's squarings) and the strong Lucas test (the V-ladder, then its squarings); the
-// one-by-one tests for numbers above the vectors' bound and on processors without them.
+// then the test's squarings) and the strong Lucas test (the V-ladder, then its squarings). The
+// numbers above the vectors' bound, and all of them on processors without the vectors, have their
+// base-2 test in the interleaved Montgomery chains of prime_chains, their Lucas test one by one.
 #include "arith/prime_lanes.hpp"
 
 #include "arith/double_modular.hpp"
 #include "arith/fast_primality.hpp"
 #include "arith/montgomery.hpp"
+#include "arith/prime_chains.hpp"
 #include "arith/vector_kernels.hpp"
 
 namespace {
-
-bool strong_test_one(uint64_t n) { return strong_test_base2(mont_setup(n)); }
 
 // The counts s of sixteen lanes as four vectors of doubles; returns the largest.
 VALDRIN_AVX2 int load_counts(const int* s, __m256d* sv) {
@@ -144,33 +144,52 @@ VALDRIN_AVX2 void lucas_vectors(const uint64_t* n, const uint64_t* q, const uint
   }
 }
 
-bool lucas_one(uint64_t n) { return strong_lucas_test(mont_setup(n)); }
+// Runs test on the numbers of n that the vectors do not take (all of them when the vectors are
+// off); their lanes in the vector batch are marked off in in_vector. Returns whether any number
+// is left for the vectors.
+template <class RestTest>
+bool test_the_rest(const uint64_t* n, int count, bool* passes, bool* in_vector, RestTest test) {
+  uint64_t rest[prime_lanes_batch];
+  int at[prime_lanes_batch];
+  int rest_count = 0;
+  for (int i = 0; i < count; ++i) {
+    in_vector[i] = vector_kernels() && n[i] < prime_lanes_limit;
+    if (!in_vector[i]) {
+      at[rest_count] = i;
+      rest[rest_count++] = n[i];
+    }
+  }
+  if (rest_count > 0) {
+    bool rest_passes[prime_lanes_batch];
+    test(rest, rest_count, rest_passes);
+    for (int k = 0; k < rest_count; ++k) passes[at[k]] = rest_passes[k];
+  }
+  return rest_count < count;
+}
+
+// The Lucas test one number at a time.
+void lucas_one_by_one(const uint64_t* n, int count, bool* passes) {
+  for (int i = 0; i < count; ++i) passes[i] = strong_lucas_test(mont_setup(n[i]));
+}
 
 }  // namespace
 
 void strong_lucas_test_lanes(const uint64_t* n, int count, bool* passes) {
-  if (!vector_kernels()) {
-    for (int i = 0; i < count; ++i) passes[i] = lucas_one(n[i]);
-    return;
-  }
+  bool in_vector[prime_lanes_batch];
+  if (!test_the_rest(n, count, passes, in_vector, lucas_one_by_one)) return;
   uint64_t nn[prime_lanes_batch], q[prime_lanes_batch], d[prime_lanes_batch];
   int s[prime_lanes_batch];
-  bool in_vector[prime_lanes_batch];
   for (int i = 0; i < prime_lanes_batch; ++i) {
     nn[i] = 3;  // idle lanes: a harmless modulus
     q[i] = 1;
     d[i] = 1;
     s[i] = 0;
-    in_vector[i] = false;
-    if (i >= count) continue;
-    if (n[i] >= prime_lanes_limit) {
-      passes[i] = lucas_one(n[i]);
-      continue;
-    }
+    if (i >= count || !in_vector[i]) continue;
     int64_t D = 0;
     const LucasStart start = lucas_parameter(n[i], &D);
     if (start != LucasStart::ladder) {
       passes[i] = start == LucasStart::prime;
+      in_vector[i] = false;
       continue;
     }
     const int64_t Q = (1 - D) / 4;
@@ -178,7 +197,6 @@ void strong_lucas_test_lanes(const uint64_t* n, int count, bool* passes) {
     q[i] = Q >= 0 ? static_cast<uint64_t>(Q) % n[i] : (n[i] - static_cast<uint64_t>(-Q) % n[i]) % n[i];
     s[i] = __builtin_ctzll(n[i] + 1);
     d[i] = (n[i] + 1) >> s[i];
-    in_vector[i] = true;
   }
   bool vector_passes[prime_lanes_batch];
   lucas_vectors(nn, q, d, s, vector_passes);
@@ -188,19 +206,15 @@ void strong_lucas_test_lanes(const uint64_t* n, int count, bool* passes) {
 }
 
 void strong_test_base2_lanes(const uint64_t* n, int count, bool* passes) {
-  if (vector_kernels()) {
-    bool any_small = false;
-    for (int i = 0; i < count; ++i) any_small |= n[i] < prime_lanes_limit;
-    if (any_small) {
-      // Lanes of numbers at or above the limit get a stand-in modulus and are redone one by one.
-      uint64_t m[prime_lanes_batch];
-      for (int i = 0; i < count; ++i) m[i] = n[i] < prime_lanes_limit ? n[i] : 3;
-      strong_test_vectors(m, count, passes);
-      for (int i = 0; i < count; ++i) {
-        if (n[i] >= prime_lanes_limit) passes[i] = strong_test_one(n[i]);
-      }
-      return;
-    }
+  bool in_vector[prime_lanes_batch];
+  static_assert(prime_chains_batch == prime_lanes_batch);
+  if (!test_the_rest(n, count, passes, in_vector, strong_test_base2_chains)) return;
+  // The lanes of the numbers done in chains get a stand-in modulus.
+  uint64_t m[prime_lanes_batch];
+  for (int i = 0; i < count; ++i) m[i] = in_vector[i] ? n[i] : 3;
+  bool vector_passes[prime_lanes_batch];
+  strong_test_vectors(m, count, vector_passes);
+  for (int i = 0; i < count; ++i) {
+    if (in_vector[i]) passes[i] = vector_passes[i];
   }
-  for (int i = 0; i < count; ++i) passes[i] = strong_test_one(n[i]);
 }

@@ -4,7 +4,8 @@
 #pragma once
 #include <cstdint>
 
-// Numbers the vector form takes; larger ones are tested one by one.
+// Numbers the vector form takes; larger ones have their base-2 test in interleaved Montgomery
+// chains (arith/prime_chains.hpp) and their Lucas test one by one.
 constexpr uint64_t prime_lanes_limit = 1ULL << 50;
 constexpr int prime_lanes_batch = 16;
 

@@ -4,7 +4,11 @@
 // the remainder operator and with inverse multiplications. Each iteration handles one number;
 // quote the medians of --benchmark_repetitions=9 and their ratios. Last, the split of composite
 // rough rests below 2^50 by find_factor one at a time and by the 16 slots of RhoLanes with each
-// kernel (one pass over the set per iteration; the counter per_number compares them).
+// kernel (one pass over the set per iteration; the counter per_number compares them). The *_wide
+// benchmarks take numbers of 50 to 60 bits, where the vector kernels stop: the halves of
+// Baillie-PSW one by one and sixteen at a time (the chains), the trial division by inverses one
+// prime at a time and by the folded vector mask, and the split of composite rough rests above 2^50
+// by find_factor.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -15,6 +19,7 @@
 #include "arith/fast_primality.hpp"
 #include "arith/fast_sigma.hpp"
 #include "arith/primality.hpp"
+#include "arith/prime_lanes.hpp"
 #include "arith/small_primes.hpp"
 #include "arith/rho_lanes.hpp"
 #include "arith/vector_kernels.hpp"
@@ -223,6 +228,114 @@ void BM_lane_steps_scalar(benchmark::State& s) { lane_steps(s, false); }
 void BM_rest_split_lanes_vectors(benchmark::State& s) { rest_split_lanes(s, true); }
 void BM_rest_split_lanes_scalar(benchmark::State& s) { rest_split_lanes(s, false); }
 
+// Numbers of 50 to 60 bits (bit length uniform), odd or even as asked.
+std::vector<uint64_t> wide_numbers(size_t count, uint64_t seed, bool odd) {
+  std::mt19937_64 rng(seed);
+  std::vector<uint64_t> out;
+  while (out.size() < count) {
+    const int bits = 51 + static_cast<int>(rng() % 10);
+    const uint64_t top = 1ULL << (bits - 1);
+    const uint64_t n = top | (rng() & (top - 1));
+    out.push_back(odd ? n | 1 : n & ~1ULL);
+  }
+  return out;
+}
+
+const std::vector<uint64_t>& odd_wide_set() {
+  static const std::vector<uint64_t> v = wide_numbers(set_size, 6, true);
+  return v;
+}
+
+const std::vector<uint64_t>& prime_wide_set() {
+  static const std::vector<uint64_t> v = [] {
+    std::vector<uint64_t> out = wide_numbers(set_size / 4, 7, true);
+    for (uint64_t& n : out) {
+      while (!is_prime_fast(n)) n += 2;
+    }
+    return out;
+  }();
+  return v;
+}
+
+// A half of Baillie-PSW over the whole set per iteration, sixteen numbers a call (lanes) or one
+// at a time.
+template <class Lanes, class One>
+void prime_half_wide(benchmark::State& state, const std::vector<uint64_t>& set, bool lanes, Lanes lanes_test,
+                     One one_test) {
+  bool passes[prime_lanes_batch];
+  for (auto _ : state) {
+    for (size_t i = 0; i < set.size(); i += prime_lanes_batch) {
+      if (lanes) {
+        lanes_test(set.data() + i, prime_lanes_batch, passes);
+      } else {
+        for (int k = 0; k < prime_lanes_batch; ++k) passes[k] = one_test(mont_setup(set[i + k]));
+      }
+      benchmark::DoNotOptimize(passes);
+    }
+  }
+  per_number(state, set.size());
+}
+
+void BM_base2_wide_one_by_one(benchmark::State& s) {
+  prime_half_wide(s, odd_wide_set(), false, strong_test_base2_lanes, strong_test_base2);
+}
+void BM_base2_wide_lanes(benchmark::State& s) {
+  prime_half_wide(s, odd_wide_set(), true, strong_test_base2_lanes, strong_test_base2);
+}
+void BM_lucas_wide_one_by_one(benchmark::State& s) {
+  prime_half_wide(s, prime_wide_set(), false, strong_lucas_test_lanes, strong_lucas_test);
+}
+void BM_lucas_wide_lanes(benchmark::State& s) {
+  prime_half_wide(s, prime_wide_set(), true, strong_lucas_test_lanes, strong_lucas_test);
+}
+
+// The trial division of sigma_small_part_bounded (no limit, no abundance exit) on even numbers of
+// 50 to 60 bits, one prime at a time (vectors off) or by the vector mask (folded above 2^52).
+void trial_wide(benchmark::State& state, bool vectors) {
+  static const std::vector<uint64_t> set = wide_numbers(set_size, 8, false);
+  use_vector_kernels(vectors);
+  uint64_t d = 0, rest = 0;
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sigma_small_part_bounded(set[i], UINT64_MAX, false, &d, &rest));
+    benchmark::DoNotOptimize(rest);
+    if (++i == set.size()) i = 0;
+  }
+  use_vector_kernels(true);
+}
+
+void BM_trial_wide_one_prime_at_a_time(benchmark::State& s) { trial_wide(s, false); }
+void BM_trial_wide_vectors(benchmark::State& s) { trial_wide(s, true); }
+
+// The composite rough rests of even numbers of 50 to 60 bits that are at least 2^50 themselves:
+// the parts the rho slots do not take.
+const std::vector<uint64_t>& composite_wide_rest_set() {
+  static const std::vector<uint64_t> v = [] {
+    prepare();
+    std::mt19937_64 rng(9);
+    std::vector<uint64_t> out;
+    while (out.size() < set_size / 8) {
+      const int bits = 51 + static_cast<int>(rng() % 10);
+      uint64_t n = (1ULL << (bits - 1)) | (rng() & ((1ULL << (bits - 1)) - 1));
+      n >>= __builtin_ctzll(n);
+      for (int i = 1; i < trial_prime_count; ++i) {
+        while (n % small_primes[i] == 0) n /= small_primes[i];
+      }
+      if (n >= rho_lanes_limit && !is_prime_fast(n)) out.push_back(n);
+    }
+    return out;
+  }();
+  return v;
+}
+
+void BM_rest_split_wide_find_factor(benchmark::State& state) {
+  const auto& set = composite_wide_rest_set();
+  for (auto _ : state) {
+    for (uint64_t n : set) benchmark::DoNotOptimize(find_factor(n));
+  }
+  per_number(state, set.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_sigma_even16_plain);
@@ -240,3 +353,10 @@ BENCHMARK(BM_rest_split_lanes_vectors)->Unit(benchmark::kMillisecond)->Arg(12)->
 BENCHMARK(BM_rest_split_lanes_scalar)->Unit(benchmark::kMillisecond)->Arg(12)->Arg(16)->Arg(22);
 BENCHMARK(BM_lane_steps_vectors);
 BENCHMARK(BM_lane_steps_scalar);
+BENCHMARK(BM_base2_wide_one_by_one)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_base2_wide_lanes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_lucas_wide_one_by_one)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_lucas_wide_lanes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_trial_wide_one_prime_at_a_time);
+BENCHMARK(BM_trial_wide_vectors);
+BENCHMARK(BM_rest_split_wide_find_factor)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,11 @@
-// One whole range on the fast path, window sieve and scan, with the iq list "iqs_selk.txt" of the
-// current directory. Run by hand: bench_scan_range --benchmark_filter=/9751890. Built with VALDRIN_STATS,
-// it also reports the scan's counters (pairs examined, passing the fast reject, t factored in full,
-// sequence steps followed).
+// One whole range, window sieve and scan, with the iq list "iqs_selk.txt" of the current directory.
+// Run by hand: bench_scan_range --benchmark_filter=/9751890. BM_range is the fast path of the
+// 15-digit class; BM_class_range takes (range, digits, path: 0 fast, 1 plain, 2 serial), for the
+// larger classes side by side (the list of the class, or its head up to the largest iq the range
+// pairs with, gives the same scan): for example
+//   bench_scan_range --benchmark_filter='BM_class_range/97518900/16/'
+// Built with VALDRIN_STATS, it also reports the scan's counters (pairs examined, passing the fast
+// reject, t factored in full, sequence steps followed).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,7 +15,7 @@
 #include "app/iq_list.hpp"
 #include "search/iq_list.hpp"
 #include "search/range_output.hpp"
-#include "app/run_control.hpp"
+#include "app/load_iq_list.hpp"
 #include "arith/prime_table.hpp"
 #include "arith/sieving_primes.hpp"
 #include "rough/rough_table.hpp"
@@ -41,11 +45,9 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void BM_range(benchmark::State& state) {
+void run_range(benchmark::State& state, uint64_t a, SearchConfig config) {
   const Tables& tables = prepare_tables();
-  const uint64_t a = static_cast<uint64_t>(state.range(0));
   const SievingPrimes sieving(static_cast<uint32_t>(sieving_bound_for_range(a)));
-  SearchConfig config;
   config.iq_list = &tables.iq_list;
   config.rough_table = tables.rough_table.get();
   config.sieving_primes = &sieving;
@@ -56,7 +58,7 @@ void BM_range(benchmark::State& state) {
   for (auto _ : state) {
     RangeOutput out;
     auto t0 = std::chrono::steady_clock::now();
-    sieve_window_fast(*w, range_start(a), sieving);
+    sieve_range_window(*w, range_start(a), config);
     sieve_s += seconds_since(t0);
     t0 = std::chrono::steady_clock::now();
     scan_window(*w, config, out, &stats);
@@ -74,6 +76,23 @@ void BM_range(benchmark::State& state) {
 #endif
 }
 
+void BM_range(benchmark::State& state) { run_range(state, static_cast<uint64_t>(state.range(0)), SearchConfig{}); }
+
+void BM_class_range(benchmark::State& state) {
+  SearchConfig config;
+  config.bounds = digit_class(static_cast<int32_t>(state.range(1)));
+  config.path = state.range(2) == 1 ? SearchPath::plain : SearchPath::fast;
+  config.lanes = state.range(2) == 0;
+  run_range(state, static_cast<uint64_t>(state.range(0)), config);
+}
+
 BENCHMARK(BM_range)->Arg(9751890)->Arg(1000000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_class_range)
+    ->ArgsProduct({{97518900}, {16}, {0, 1, 2}})
+    ->ArgsProduct({{975189000}, {17}, {0, 1, 2}})
+    ->ArgsProduct({{9751890}, {15}, {0, 1, 2}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

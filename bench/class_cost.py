@@ -30,6 +30,7 @@ def main():
     for path in sys.argv[2:]:
         for b in runs(path):
             samples[int(b["name"].split("/")[1])] = b
+            b.setdefault("sieve_plain_ms", 0.0)
     order = sorted(samples)
     last = order[-1]
 
@@ -66,7 +67,7 @@ def main():
     names = {0: "0"}
     for d in sorted(table):
         r = table[d]
-        name = names.get(d, f"{10**(d-1):,} – {10**d - 1 if d < 9 else last:,}")
+        name = names.get(d, f"{10**(d-1):,} – {min(10**d - 1, last):,}")
         print(f"| {name} | {r[0]:,} | {r[1]:.4g} | {r[2]/YEAR:.3f} | {r[3]/YEAR:.3f} | {r[4]/YEAR:.4f} | "
               f"{(r[2]+r[3])/YEAR:.3f} | {(r[2]+r[4])/YEAR:.3f} | {100*(r[2]+r[4])/after_total:.1f} % |")
     print(f"| class | {tot[0]:,} | {tot[1]:.4g} | {tot[2]/YEAR:.3f} | {tot[3]/YEAR:.3f} | {tot[4]/YEAR:.4f} | "
@@ -87,7 +88,7 @@ def main():
             model_total += ns * 1e-9 * spans[a][1]
         pieces.append(f"{{{a}, {ns * 1e-9:.3e}}}")
     print(f"model: b = {b*1e3:.2f} ms; class {model_total/YEAR:.3f} years (integral {after_total/YEAR:.3f})")
-    print("constexpr CostPiece fifteen_digit_pieces[] = {")
+    print("constexpr CostPiece pieces[] = {  // fifteen_digit_pieces, sixteen_digit_pieces, ...")
     for i in range(0, len(pieces), 4):
         print("    " + ", ".join(pieces[i:i + 4]) + ",")
     print("};")

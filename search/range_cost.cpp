@@ -25,9 +25,32 @@ constexpr CostPiece fifteen_digit_pieces[] = {
     {124000000, 4.132e-08}, {124999999, 3.984e-08},
 };
 
+// The same for the 16-digit class (45 sample ranges, its full list of 12,136,449 entries).
+constexpr CostPiece sixteen_digit_pieces[] = {
+    {0, 7.221e-06}, {1, 7.166e-06}, {2, 7.016e-06}, {5, 7.142e-06},
+    {10, 7.307e-06}, {20, 7.107e-06}, {50, 6.930e-06}, {100, 6.388e-06},
+    {200, 5.800e-06}, {500, 5.548e-06}, {1000, 5.462e-06}, {2000, 5.397e-06},
+    {5000, 5.209e-06}, {10000, 4.816e-06}, {20000, 4.750e-06}, {50000, 5.004e-06},
+    {100000, 5.012e-06}, {200000, 4.535e-06}, {500000, 3.732e-06}, {1000000, 3.974e-06},
+    {2000000, 3.909e-06}, {5000000, 3.099e-06}, {10000000, 2.452e-06}, {20000000, 2.094e-06},
+    {50000000, 2.507e-06}, {100000000, 2.015e-06}, {200000000, 1.300e-06}, {300000000, 1.412e-06},
+    {400000000, 1.519e-06}, {499999999, 1.110e-06}, {500000001, 6.232e-07}, {555555554, 6.403e-07},
+    {555555556, 6.606e-07}, {600000000, 7.760e-07}, {624999999, 9.092e-07}, {625000001, 9.187e-07},
+    {700000000, 9.168e-07}, {800000000, 9.795e-07}, {833333332, 5.322e-07}, {833333334, 3.520e-08},
+    {900000000, 5.380e-08}, {1000000000, 6.895e-08}, {1100000000, 8.285e-08}, {1240000000, 8.418e-08},
+    {1249999999, 6.893e-08},
+};
+
 }  // namespace
 
 const RangeCostModel fifteen_digit_cost = {.pieces = fifteen_digit_pieces, .seconds_per_range = 0.0078};
+const RangeCostModel sixteen_digit_cost = {.pieces = sixteen_digit_pieces, .seconds_per_range = 0.0099};
+
+const RangeCostModel* class_cost_model(int32_t digits) {
+  if (digits == 15) return &fifteen_digit_cost;
+  if (digits == 16) return &sixteen_digit_cost;
+  return nullptr;
+}
 
 double live_q_density() {
   double d = 1;

@@ -10,9 +10,9 @@
 
 #include "arith/fast_factor.hpp"
 #include "arith/gcd.hpp"
-#include "arith/fast_primality.hpp"
 #include "arith/fast_sigma.hpp"
 #include "arith/montgomery.hpp"
+#include "arith/prime_chains.hpp"
 #include "arith/prime_lanes.hpp"
 #include "arith/rho_lanes.hpp"
 #include "arith/small_primes.hpp"
@@ -75,14 +75,15 @@ struct SequenceLanes::Impl {
   uint64_t table_first, table_last;
   Lane lanes[lane_count];
   std::vector<int> free_lanes;
-  std::deque<int> queue;      // lanes waiting for a rho slot
   std::vector<int> tests;     // lanes waiting for the base-2 strong test of their part
   std::vector<int> lucas;     // lanes whose part passed the base-2 test, waiting for the Lucas test
+  std::vector<int> wide_tests;  // lanes of parts of 2^50 and above waiting for the base-2 test
   std::vector<int> composite, ready;  // lanes of the last batch, to go on
   // Lanes waiting for a table lookup: bucket slot fetched since the last round, a round before,
   // entries fetched.
   std::vector<int> index_wait, index_aged, entry_wait;
   std::vector<int> lookups;
+  std::deque<int> queue;      // lanes waiting for a rho slot
   int slot_lane[rho_lane_slots] = {};
   RhoLanes rho;
   std::deque<Pending> pending;  // pairs from first_seq on, in scan order
@@ -141,15 +142,8 @@ struct SequenceLanes::Impl {
         return false;
       }
       a.splitting = r;
-      if (r < prime_lanes_limit) {
-        tests.push_back(i);
-        return false;
-      }
-      if (is_prime_fast(r)) {
-        a.d *= r + 1;
-        continue;
-      }
-      split(a, r, find_factor(r));
+      (r < prime_lanes_limit ? tests : wide_tests).push_back(i);
+      return false;
     }
     return true;
   }
@@ -170,6 +164,7 @@ struct SequenceLanes::Impl {
   // batch was taken.
   template <class Test>
   bool run_batch(std::vector<int>& waiting, bool force, Test test, std::vector<int>& pass, std::vector<int>& fail) {
+    static_assert(prime_chains_batch == prime_lanes_batch);
     if (waiting.size() < static_cast<size_t>(prime_lanes_batch) && !(force && !waiting.empty())) return false;
     uint64_t n[prime_lanes_batch] = {};
     bool passes[prime_lanes_batch];
@@ -182,14 +177,16 @@ struct SequenceLanes::Impl {
     return true;
   }
 
-  // The primality tests of the waiting lanes, sixteen at a time: the base-2 strong test, then the
+  // The primality tests of the waiting lanes, sixteen at a time: the base-2 strong test (parts
+  // below 2^50 in vectors, larger ones in interleaved chains, each size batched apart), then the
   // Lucas half of the Baillie-PSW test for those that pass (is_prime_fast's two halves). A prime
   // part contributes p + 1 and its lane runs on; a composite one waits for its factor search.
   // The rest of a batch waits for more lanes unless force is set.
   void run_tests(bool force) {
     for (;;) {
       if (!run_batch(tests, force, strong_test_base2_lanes, lucas, composite) &&
-          !run_batch(lucas, force, strong_lucas_test_lanes, ready, composite)) {
+          !run_batch(lucas, force, strong_lucas_test_lanes, ready, composite) &&
+          !run_batch(wide_tests, force, strong_test_base2_chains, lucas, composite)) {
         return;
       }
       // The lanes run on only now: running may add to the waiting tests.

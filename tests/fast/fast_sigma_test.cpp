@@ -43,6 +43,7 @@ TEST_F(FastSigma, EdgeValues) {
 TEST_F(FastSigma, AgreesWithPariOnEveryClass) {
   std::vector<uint64_t> ns;
   for (uint64_t n : even_16_digit(scaled(5000), 20)) ns.push_back(n);
+  for (uint64_t n : mixed_17_digit(scaled(5000), 25)) ns.push_back(n);
   for (uint64_t n : semiprimes_8_digit(scaled(5000), 21)) ns.push_back(n);
   for (uint64_t n : rough_prime_powers(scaled(3000), 22)) ns.push_back(n);
   for (uint64_t n : products_2_26_2_32(scaled(3000), 23)) ns.push_back(n);
@@ -71,7 +72,9 @@ TEST_F(FastSigma, AgreesWithSigmaTrialOnEveryClass) {
 
 // The trial division in vectors and one prime at a time: the same sums and the same exits, on
 // numbers made of many small prime powers (each prime of the 200 and its powers, products of
-// several of them) on both sides of 2^52, where the vector form hands over to the scalar one.
+// several of them) of every size to 2^63, around 2^52, where the vector form starts folding the
+// number, and around every power of two above. Up to 2^59 the whole sums are compared, above it
+// the trial-division half (the bounded sums' domain ends there).
 TEST_F(FastSigma, VectorTrialDivisionEqualsOnePrimeAtATime) {
   if (!use_vector_kernels(true)) GTEST_SKIP() << "the processor has no AVX2 and FMA";
   std::vector<uint64_t> ns;
@@ -85,17 +88,32 @@ TEST_F(FastSigma, VectorTrialDivisionEqualsOnePrimeAtATime) {
       if (n < (uint64_t{1} << 40) / p) n *= p;
       if (next() >> 63 && n < (uint64_t{1} << 40) / p) n *= p;
     }
-    const uint64_t scale = (next() >> 40) | 1;
+    const uint64_t scale = (next() >> (40 - 20 * (i % 2))) | 1;  // to about 2^44 or 2^64
     if (n < UINT64_MAX / 64 / scale) n *= scale;
     ns.push_back(n);
     ns.push_back(n * (1 + (next() & 15)));
   }
   for (uint64_t e = (uint64_t{1} << 52) - 3000; e < (uint64_t{1} << 52) + 3000; ++e) ns.push_back(e);
+  for (int k = 53; k <= 63; ++k) {
+    for (uint64_t e = (uint64_t{1} << k) - 300; e < (uint64_t{1} << k) + 300; ++e) ns.push_back(e);
+  }
   for (uint64_t p : {3ULL, 5ULL, 1223ULL}) {
-    for (uint64_t x = p; x < (uint64_t{1} << 60); x *= p) ns.push_back(x);
+    for (uint64_t x = p; x < (uint64_t{1} << 63); x *= p) ns.push_back(x);
   }
   for (uint64_t n : ns) {
-    if (n < 2 || n >= (uint64_t{1} << 59)) continue;
+    if (n < 2 || n >= (uint64_t{1} << 63)) continue;
+    if (n >= (uint64_t{1} << 59)) {
+      for (const bool abundance_exit : {false, true}) {
+        uint64_t plain_d = 0, plain_rest = 0, vector_d = 0, vector_rest = 0;
+        use_vector_kernels(false);
+        const SigmaExit plain_exit = sigma_small_part_bounded(n, UINT64_MAX, abundance_exit, &plain_d, &plain_rest);
+        use_vector_kernels(true);
+        ASSERT_EQ(sigma_small_part_bounded(n, UINT64_MAX, abundance_exit, &vector_d, &vector_rest), plain_exit) << n;
+        ASSERT_EQ(vector_d, plain_d) << n;
+        ASSERT_EQ(vector_rest, plain_rest) << n;
+      }
+      continue;
+    }
     ASSERT_TRUE(use_vector_kernels(false) == false);
     uint64_t plain_sigma = 0, plain_bounded = 0;
     const uint64_t plain = sigma_fast(n, {});

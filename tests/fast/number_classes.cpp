@@ -53,6 +53,16 @@ std::vector<uint64_t> even_16_digit(size_t count, uint64_t seed) {
   return out;
 }
 
+std::vector<uint64_t> mixed_17_digit(size_t count, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::vector<uint64_t> out;
+  while (out.size() < count) {
+    const uint64_t n = uniform(rng, 10000000000000000ULL, 100000000000000000ULL);
+    out.push_back(out.size() % 2 == 0 ? n & ~1ULL : n | 1);
+  }
+  return out;
+}
+
 std::vector<uint64_t> semiprimes_8_digit(size_t count, uint64_t seed) {
   std::mt19937_64 rng(seed);
   std::vector<uint64_t> out;

@@ -8,6 +8,9 @@
 // Even numbers uniform in [10^15, 10^16).
 std::vector<uint64_t> even_16_digit(size_t count, uint64_t seed);
 
+// Numbers uniform in [10^16, 10^17), even and odd alternately (the terms of the 17-digit class).
+std::vector<uint64_t> mixed_17_digit(size_t count, uint64_t seed);
+
 // p * q for primes p, q uniform among [10^7, 10^8).
 std::vector<uint64_t> semiprimes_8_digit(size_t count, uint64_t seed);
 

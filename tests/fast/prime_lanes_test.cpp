@@ -1,6 +1,9 @@
-// The base-2 strong test on many numbers at once against strong_test_base2 one by one, in the
-// vector form and the one-by-one form, on random odd numbers of every size to 2^50 and above,
-// primes, and strong pseudoprimes to base 2, in batches of every length.
+// Both halves of Baillie-PSW on many numbers at once against strong_test_base2 and
+// strong_lucas_test one by one, with the vectors on and off, on random odd numbers and primes of
+// every size to 2^63 (below 2^50 the vectors, above them the interleaved chains), the numbers
+// around every power of two from 2^50 on, strong pseudoprimes to base 2, strong Lucas
+// pseudoprimes, squares of primes and products of two primes near 2^30, in batches of every
+// length; and the chains alone on batches of every length.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 
 #include "arith/fast_primality.hpp"
 #include "arith/montgomery.hpp"
+#include "arith/prime_chains.hpp"
 #include "arith/prime_lanes.hpp"
 #include "arith/vector_kernels.hpp"
 #include "number_classes.hpp"
@@ -18,7 +22,7 @@ namespace {
 std::vector<uint64_t> test_numbers() {
   std::mt19937_64 gen(20261222);
   std::vector<uint64_t> v;
-  for (int bits = 3; bits <= 52; ++bits) {
+  for (int bits = 3; bits <= 63; ++bits) {
     for (int i = 0; i < 400; ++i) {
       const uint64_t top = uint64_t{1} << (bits - 1);
       uint64_t n = (top | (gen() & (top - 1))) | 1;
@@ -31,6 +35,18 @@ std::vector<uint64_t> test_numbers() {
     }
   }
   for (uint64_t e = (1ULL << 50) - 201; e < (1ULL << 50) + 201; e += 2) v.push_back(e);
+  for (int k = 51; k <= 63; ++k) {
+    for (uint64_t e = (1ULL << k) - 41; e < (1ULL << k) + 41; e += 2) v.push_back(e);
+  }
+  v.push_back(UINT64_MAX);
+  v.push_back(UINT64_MAX - 58);  // 2^64 - 59, the largest 64-bit prime
+  // Squares of primes from 2^25 to 2^31.5 and products of two primes near 2^30 (both fail).
+  for (uint64_t p : {33554467ULL, 1073741789ULL, 1073741827ULL, 3037000493ULL}) v.push_back(p * p);
+  for (uint64_t p = 1073741789ULL, q = 1073741827ULL, k = 0; k < 200; ++k) {
+    v.push_back(p * q);
+    do p -= 2; while (!is_prime_fast(p));
+    do q += 2; while (!is_prime_fast(q));
+  }
   // Strong pseudoprimes to base 2 (they must pass, unlike most composites).
   for (const uint64_t n : {2047ULL, 3277ULL, 4033ULL, 4681ULL, 8321ULL, 15841ULL, 29341ULL, 42799ULL, 49141ULL,
                            52633ULL, 65281ULL, 74665ULL, 80581ULL, 85489ULL, 88357ULL, 90751ULL}) {
@@ -76,6 +92,25 @@ TEST_P(PrimeLanes, AnswersEqualTheOneByOneTests) {
   EXPECT_GT(lucas_passed, static_cast<int>(v.size() / 3));
 }
 
+// The chains alone, on the numbers above the vectors' bound, in batches of every length 1 to 16
+// whose numbers differ in size (their exponents have different lengths).
+TEST(PrimeChains, AnswersEqualTheOneByOneTest) {
+  std::vector<uint64_t> v;
+  for (const uint64_t n : test_numbers()) {
+    if (n >= prime_lanes_limit) v.push_back(n);
+  }
+  size_t at = 0;
+  for (int batch = 1; at < v.size(); batch = batch % prime_chains_batch + 1) {
+    const int count = static_cast<int>(std::min<size_t>(batch, v.size() - at));
+    bool got[prime_chains_batch];
+    strong_test_base2_chains(v.data() + at, count, got);
+    for (int i = 0; i < count; ++i) {
+      ASSERT_EQ(got[i], strong_test_base2(mont_setup(v[at + i]))) << v[at + i] << " in a batch of " << count;
+    }
+    at += count;
+  }
+}
+
 // Known answers of both halves: pseudoprimes pass the half they fool, their neighbours and squares
 // fail. 2049 = 3 * 683, 3279 = 3 * 1093, 5461 = 43 * 127; 2^50 + 1 is divisible by 5;
 // 2^50 - 27 is prime, 2^50 - 25 = 3 * 7 * 19 * 641 * 17449 * 252289 is not.
@@ -102,6 +137,6 @@ TEST(PrimeLanesKnown, PseudoprimesPassTheirHalfAndNeighboursFail) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, PrimeLanes, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "vectors" : "one_by_one"; });
+                         [](const auto& info) { return info.param ? "vectors" : "without_vectors"; });
 
 }  // namespace

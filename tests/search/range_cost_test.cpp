@@ -111,15 +111,20 @@ TEST_F(RangeCost, SpanSecondsAreTheSumOverItsRanges) {
   EXPECT_EQ(estimated_seconds(m, *iqs, 9, 8, small_class), 0.0);
 }
 
-// The model of the 15-digit class starts at range 0 and ascends.
-TEST(FifteenDigitCost, PiecesCoverTheClassInOrder) {
-  ASSERT_FALSE(fifteen_digit_cost.pieces.empty());
-  EXPECT_EQ(fifteen_digit_cost.pieces[0].first_range, 0u);
-  for (size_t i = 1; i < fifteen_digit_cost.pieces.size(); ++i) {
-    EXPECT_LT(fifteen_digit_cost.pieces[i - 1].first_range, fifteen_digit_cost.pieces[i].first_range);
+// The measured models start at range 0, ascend and stay positive; only measured classes have one.
+TEST(ClassCostModels, PiecesCoverTheClassInOrder) {
+  for (int32_t digits : {15, 16}) {
+    const RangeCostModel* m = class_cost_model(digits);
+    ASSERT_NE(m, nullptr) << digits;
+    ASSERT_FALSE(m->pieces.empty());
+    EXPECT_EQ(m->pieces[0].first_range, 0u);
+    for (size_t i = 1; i < m->pieces.size(); ++i) EXPECT_LT(m->pieces[i - 1].first_range, m->pieces[i].first_range);
+    for (const CostPiece& p : m->pieces) EXPECT_GT(p.seconds_per_pair, 0);
+    EXPECT_GT(m->seconds_per_range, 0);
   }
-  for (const CostPiece& p : fifteen_digit_cost.pieces) EXPECT_GT(p.seconds_per_pair, 0);
-  EXPECT_GT(fifteen_digit_cost.seconds_per_range, 0);
+  EXPECT_EQ(class_cost_model(15), &fifteen_digit_cost);
+  EXPECT_EQ(class_cost_model(9), nullptr);
+  EXPECT_EQ(class_cost_model(17), nullptr);
 }
 
 }  // namespace

@@ -27,10 +27,18 @@ constexpr uint64_t plain_n = 200000000000002ULL;  // on none of these sequences
 using Lines = std::vector<std::pair<Stream, std::string>>;
 using Pairs = std::vector<std::pair<uint64_t, uint64_t>>;
 
+// The configuration of a path for the class of D-digit n with the given step limit.
+SearchConfig class_config(SearchPath path, bool lanes, int32_t step_limit, int32_t digits) {
+  SearchConfig c = config_of(path, lanes, step_limit);
+  c.bounds = digit_class(digits);
+  c.bounds.step_limit = step_limit;
+  return c;
+}
+
 // The lines of the pairs followed one after the other on the plain path; stats (if given) counts
 // the terms computed.
-RangeOutput plain_following(const Pairs& pairs, int32_t step_limit, ScanStats* stats = nullptr) {
-  const SearchConfig plain = config_of(SearchPath::plain, false, step_limit);
+RangeOutput plain_following(const Pairs& pairs, int32_t step_limit, ScanStats* stats = nullptr, int32_t digits = 15) {
+  const SearchConfig plain = class_config(SearchPath::plain, false, step_limit, digits);
   RangeOutput out;
   for (const auto& [n, t] : pairs) {
     const uint64_t st = sigma_trial(t) - t;
@@ -39,9 +47,9 @@ RangeOutput plain_following(const Pairs& pairs, int32_t step_limit, ScanStats* s
   return out;
 }
 
-RangeOutput lane_following(const Pairs& pairs, int32_t step_limit, ScanStats* stats = nullptr) {
+RangeOutput lane_following(const Pairs& pairs, int32_t step_limit, ScanStats* stats = nullptr, int32_t digits = 15) {
   RangeOutput out;
-  SequenceLanes lanes(config_of(SearchPath::fast, true, step_limit), out, stats);
+  SequenceLanes lanes(class_config(SearchPath::fast, true, step_limit, digits), out, stats);
   for (const auto& [n, t] : pairs) lanes.add(n, t);
   lanes.drain();
   return out;
@@ -84,6 +92,38 @@ TEST_P(Lanes, SameLinesInPairOrderAsOneByOnePlain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StepLimits, Lanes, ::testing::Values(16, 32, 1024));
+
+// Random pairs of the 16- and 17-digit classes, whose t, terms and rough rests are mostly above
+// the vector kernels' 2^50 (the chains, the folded trial division, find_factor at once): the
+// same lines and, in the statistics build, the same counters as the plain path.
+TEST(LanesLargerClasses, SameLinesAndCountsAsOneByOnePlain) {
+  prepare_tables();
+  for (const int32_t digits : {16, 17}) {
+    const uint64_t floor = digit_class(digits).n_floor, ceiling = digit_class(digits).n_ceiling;
+    std::mt19937_64 gen(20261224u + static_cast<uint32_t>(digits));
+    std::uniform_int_distribution<uint64_t> pick(floor / 2 + 1, ceiling / 2);
+    Pairs pairs;
+    while (pairs.size() < 3000) {
+      const uint64_t n = 2 * pick(gen);
+      const uint64_t t = sigma_trial(n) - n;
+      if (t >= n) pairs.emplace_back(n, t);
+    }
+    for (const int32_t limit : {16, 1024}) {
+      ScanStats plain_stats, lane_stats;
+      const RangeOutput want = plain_following(pairs, limit, &plain_stats, digits);
+      const RangeOutput got = lane_following(pairs, limit, &lane_stats, digits);
+      EXPECT_EQ(got.lines, want.lines) << digits << " digits, step limit " << limit;
+      EXPECT_EQ(got.cycles, want.cycles);
+      if (limit == 16) {
+        EXPECT_GT(want.lines.size(), 10u) << digits;  // too-long lines among them
+      }
+#ifdef VALDRIN_STATS
+      EXPECT_EQ(lane_stats.steps_followed, plain_stats.steps_followed) << digits;
+      EXPECT_GT(plain_stats.steps_followed, 3000u) << digits;
+#endif
+    }
+  }
+}
 
 // A too-long pair whose lane runs on while later pairs end at once: its lines still come first.
 TEST_F(Lanes, LongPairsLinesPrecedeLaterQuickCycles) {
