@@ -135,7 +135,9 @@ void cluster_root_ranges(uint64_t first, uint64_t last, const RunSettings& setti
   for (int32_t r = 0; r < job_size; ++r) fill_up(h, r, local);
 
   if (first <= last) {
-    BlockWriter writer(*settings.streams, first, last, settings.status_line, settings.record_checkpoints);
+    const std::optional<WorkEstimate> work = work_estimate_of(settings.search);
+    BlockWriter writer(*settings.streams, first, last, settings.status_line, settings.record_checkpoints,
+                       work ? &*work : nullptr);
     while (!writer.done()) {
       bool received = false;
       for (MPI_Status st; message_waiting(MPI_ANY_SOURCE, tag_block, st);) {
