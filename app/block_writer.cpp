@@ -9,18 +9,21 @@
 #include "app/status_line.hpp"
 
 BlockWriter::BlockWriter(OutputStreams& streams, uint64_t first, uint64_t last, bool status_shown,
-                         bool record_checkpoints)
+                         bool record_checkpoints, const WorkEstimate* work)
     : streams_(streams),
       next_(first),
       total_(last - first + 1),
       status_shown_(status_shown),
-      record_checkpoints_(record_checkpoints) {
+      record_checkpoints_(record_checkpoints),
+      work_(status_shown ? work : nullptr) {
+  if (work_ != nullptr) work_total_ = work_->of(first, last);
   if (status_shown_) start_status_line(streams_);
 }
 
 void BlockWriter::add(uint64_t a, RangeOutput&& out, const std::optional<FileEnds>& ends) {
   pending_.emplace(a, Block{std::move(out), ends});
   ++arrived_;
+  if (work_ != nullptr) work_done_ += work_->of(a, a);
 }
 
 void BlockWriter::write_ready() {
@@ -63,6 +66,7 @@ void BlockWriter::update_status() {
   if (!status_shown_ || now < next_update_) return;
   const double seconds = std::chrono::duration<double>(now - start_).count();
   update_status_line(
-      status_line_text({.done = arrived_, .total = total_, .cycles = streams_.cycles_found, .seconds = seconds}));
+      status_line_text({.done = arrived_, .total = total_, .cycles = streams_.cycles_found, .seconds = seconds,
+                        .work_done = work_done_, .work_total = work_total_}));
   next_update_ = now + std::chrono::seconds(1);
 }

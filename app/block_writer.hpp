@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app/run_files.hpp"
+#include "app/work_estimate.hpp"
 #include "search/range_output.hpp"
 
 class BlockWriter {
@@ -20,7 +21,9 @@ class BlockWriter {
   // The writer of the ranges first to last (first <= last) to streams. With record_checkpoints
   // the run's files and checkpoint are open (run_files.hpp): each batch is recorded and a stop
   // request obeyed. With status_shown the status line is shown from here until finish.
-  BlockWriter(OutputStreams& streams, uint64_t first, uint64_t last, bool status_shown, bool record_checkpoints);
+  // work, when given (and the status line shown), estimates each range's work for the time left.
+  BlockWriter(OutputStreams& streams, uint64_t first, uint64_t last, bool status_shown, bool record_checkpoints,
+              const WorkEstimate* work = nullptr);
 
   // The finished block of range a. ends: when its lines were written through, the lengths of the
   // two files just after its last line.
@@ -61,6 +64,9 @@ class BlockWriter {
   bool status_shown_;
   bool record_checkpoints_;
   std::map<uint64_t, Block> pending_;  // blocks arrived ahead of next_
+  const WorkEstimate* work_;           // null: the time left goes by the count of ranges
+  double work_done_ = 0;               // the estimated work of the blocks arrived
+  double work_total_ = 0;              // and of all ranges first ... last
   Clock::time_point start_ = Clock::now();
   Clock::time_point next_update_ = start_;
 };

@@ -14,6 +14,7 @@
 
 #include "app/worklog_lines.hpp"
 #include "search/cycle_report.hpp"
+#include "search/search_config.hpp"
 #include "search/range_digest.hpp"
 
 namespace {
@@ -134,6 +135,11 @@ constexpr Field fields[] = {
      [](std::string_view v, Checkpoint& c) {
        c.digest_file = v != "none";
        return !c.digest_file || read_number(v, INT64_MAX, c.digest_bytes);
+     }},
+    // The class searched; a checkpoint of format 1 to 3 is one of 15 digits.
+    {"digits", 4, [](const Checkpoint& c) { return std::to_string(c.digits); },
+     [](std::string_view v, Checkpoint& c) {
+       return read_number(v, max_class_digits, c.digits) && c.digits >= min_class_digits;
      }},
 };
 
@@ -334,9 +340,13 @@ bool read_checkpoint_file(const std::string& name, Checkpoint& c, std::string& e
   return true;
 }
 
-std::string resume_mismatch(const Checkpoint& c, const std::string& name, int64_t num1, int64_t num2,
+std::string resume_mismatch(const Checkpoint& c, const std::string& name, int32_t digits, int64_t num1, int64_t num2,
                             const IqListIdentity& list) {
   const std::string head = "valdrin: cannot resume: the checkpoint " + name;
+  if (c.digits != digits) {
+    return head + " is for the " + std::to_string(c.digits) + "-digit class, not the " + std::to_string(digits) +
+           "-digit class";
+  }
   if (c.num1 != num1 || c.num2 != num2) {
     return head + " is for ranges " + std::to_string(c.num1) + " to " + std::to_string(c.num2) + ", not " +
            std::to_string(num1) + " to " + std::to_string(num2);
@@ -351,7 +361,7 @@ std::string resume_mismatch(const Checkpoint& c, const std::string& name, int64_
   }
   if (c.iq_list.count != list.count || c.iq_list.checksum != list.checksum) {
     return head + " was written with an iq list of " + std::to_string(c.iq_list.count) + " entries (checksum " +
-           hex64(c.iq_list.checksum) + "), but iqs_selk.txt now holds " + std::to_string(list.count) +
+           hex64(c.iq_list.checksum) + "), but " + class_iq_list_name(digits) + " now holds " + std::to_string(list.count) +
            " entries (checksum " + hex64(list.checksum) + ")";
   }
   return "";

@@ -12,7 +12,7 @@
 // here, and one row in the field table of checkpoint.cpp (its key, the format it comes with, how
 // it is written and read); that raises the format written to the new one.
 struct Checkpoint {
-  int32_t digits = 15;         // the class searched; it names the files (not yet a field of the text)
+  int32_t digits = 15;         // the class searched; it names the files
   int64_t num1 = 0;
   int64_t num2 = 0;
   bool range_done = false;     // some range is complete in both files
@@ -49,9 +49,10 @@ bool write_file_atomically(const std::string& path, std::string_view text, std::
 // checkpoints of the directory, if any), unreadable or damaged.
 bool read_checkpoint_file(const std::string& name, Checkpoint& c, std::string& error);
 
-// Why the checkpoint c (read from file name) cannot continue a run of num1 to num2 with the iq
-// list list: another span, a last range outside the span, another list. Empty when it can.
-std::string resume_mismatch(const Checkpoint& c, const std::string& name, int64_t num1, int64_t num2,
+// Why the checkpoint c (read from file name) cannot continue a run of the digits class over num1
+// to num2 with the iq list list: another class, another span, a last range outside the span,
+// another list. Empty when it can.
+std::string resume_mismatch(const Checkpoint& c, const std::string& name, int32_t digits, int64_t num1, int64_t num2,
                             const IqListIdentity& list);
 
 // The first range a resumed run searches: the one after the last complete range, or num1.

@@ -1,5 +1,6 @@
-// The cluster path over MPI: the start-up agreement, process 0's hand-out of ranges and ordered
-// writing of the blocks, and the other processes' loop of computing and sending blocks.
+// The job over MPI: joining it, the start-up agreement, process 0's hand-out of ranges and ordered
+// writing of the blocks, and the other processes' loop of computing and sending blocks. A process
+// that no MPI launcher started is alone, as in a build without MPI.
 #include "app/cluster.hpp"
 
 #include <mpi.h>
@@ -11,8 +12,10 @@
 #include "app/block_message.hpp"
 #include "app/block_writer.hpp"
 #include "app/range_loop.hpp"
+#include "app/cluster_launch.hpp"
+#include "app/console.hpp"
 #include "app/range_workers.hpp"
-#include "app/run_control.hpp"
+#include "app/signals.hpp"
 
 namespace {
 
@@ -25,6 +28,7 @@ constexpr int32_t poll_ms = 1;
 
 int32_t job_rank = 0;
 int32_t job_size = 1;
+bool job_left = false;
 std::vector<int32_t> job_threads;  // on process 0: the thread count of every process
 
 // A message waiting from source with tag (either may be MPI_ANY_*): its status, or false.
@@ -71,8 +75,9 @@ void fill_up(HandOut& h, int32_t r, RangeWorkers& local) {
   }
 }
 
-}  // namespace
 
+// Joins the MPI job (MPI_Init_thread; only the main thread calls MPI). A library that cannot
+// give that thread level ends the job with a message.
 void cluster_init(int& argc, char**& argv) {
   int provided = 0;
   MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
@@ -87,9 +92,7 @@ void cluster_init(int& argc, char**& argv) {
   }
 }
 
-int32_t cluster_rank() { return job_rank; }
-int32_t cluster_size() { return job_size; }
-
+// job_lists_agree of a cluster: every process's report gathered on process 0.
 bool cluster_lists_agree(bool loaded, const IqListIdentity& list, int32_t threads) {
   const uint64_t mine[4] = {loaded ? 1u : 0u, static_cast<uint64_t>(threads), static_cast<uint64_t>(list.count),
                             list.checksum};
@@ -114,12 +117,15 @@ bool cluster_lists_agree(bool loaded, const IqListIdentity& list, int32_t thread
   return agree;
 }
 
+// job_share_go of a cluster: process 0's answer broadcast.
 bool cluster_share_go(bool go) {
   int flag = go ? 1 : 0;
   MPI_Bcast(&flag, 1, MPI_INT, 0, MPI_COMM_WORLD);
   return flag != 0;
 }
 
+// Process 0's part of job_search_ranges: the hand-out and the ordered writing. A stop request or a
+// failed write ends the process at the last checkpoint (in the block writer).
 void cluster_root_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
   RangeWorkers local;
   const uint64_t span = first <= last ? last - first + 1 : 0;
@@ -129,7 +135,9 @@ void cluster_root_ranges(uint64_t first, uint64_t last, const RunSettings& setti
   for (int32_t r = 0; r < job_size; ++r) fill_up(h, r, local);
 
   if (first <= last) {
-    BlockWriter writer(*settings.streams, first, last, settings.status_line, settings.record_checkpoints);
+    const std::optional<WorkEstimate> work = work_estimate_of(settings.search);
+    BlockWriter writer(*settings.streams, first, last, settings.status_line, settings.record_checkpoints,
+                       work ? &*work : nullptr);
     while (!writer.done()) {
       bool received = false;
       for (MPI_Status st; message_waiting(MPI_ANY_SOURCE, tag_block, st);) {
@@ -154,6 +162,8 @@ void cluster_root_ranges(uint64_t first, uint64_t last, const RunSettings& setti
   stop_range_workers(local);
 }
 
+// The other processes' part: the ranges process 0 hands out computed on threads threads with
+// config, each block sent back, until process 0 tells them to end.
 void cluster_worker_ranges(int32_t threads, const SearchConfig& config) {
   RangeWorkers local;
   start_range_workers(local, threads, config);
@@ -177,4 +187,47 @@ void cluster_worker_ranges(int32_t threads, const SearchConfig& config) {
   stop_range_workers(local);
 }
 
-void cluster_finish() { MPI_Finalize(); }
+}  // namespace
+
+JobRole join_job(int& argc, char**& argv, std::string& refusal) {
+  refusal.clear();
+  JobRole job;
+  // Signals are blocked before MPI starts its threads, so that only the watching thread gets them.
+  start_signal_watch();
+  if (mpi_launch_size() == 0) return job;
+  cluster_init(argc, argv);
+  job.mpi = true;
+  job.cluster = job_size > 1;
+  job.writer = job_rank == 0;
+  return job;
+}
+
+bool job_lists_agree(const JobRole& job, bool loaded, const IqListIdentity& list, int32_t threads) {
+  return job.cluster ? cluster_lists_agree(loaded, list, threads) && loaded : loaded;
+}
+
+bool job_share_go(const JobRole& job, bool go) { return job.cluster ? cluster_share_go(go) : go; }
+
+void job_refuse_start(const JobRole& job) {
+  if (!job.cluster) return;
+  cluster_lists_agree(false, {}, 0);
+  cluster_share_go(false);
+}
+
+void job_search_ranges(const JobRole& job, uint64_t first, uint64_t last, const RunSettings& settings) {
+  if (!job.cluster) {
+    run_ranges(first, last, settings);
+  } else if (job.writer) {
+    settings.streams->cycles_found = settings.cycles_before;
+    cluster_root_ranges(first, last, settings);
+    write_closing_lines(*settings.streams);
+  } else {
+    cluster_worker_ranges(settings.threads, settings.search);
+  }
+}
+
+void leave_job(const JobRole& job) {
+  if (!job.mpi || job_left) return;
+  job_left = true;
+  MPI_Finalize();
+}

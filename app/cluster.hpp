@@ -1,41 +1,48 @@
-// The cluster path (built with VALDRIN_MPI): one process per node, each computing range blocks
-// with all its threads. Process 0 hands out the ranges one at a time as threads become free,
+// The job a run belongs to: one process alone, or the processes of an MPI job (the cluster
+// path, built with VALDRIN_MPI: one process per node, each computing range blocks with all its
+// threads). In a cluster process 0 hands out the ranges one at a time as threads become free,
 // gathers the blocks and writes the files, the checkpoint and the console exactly as a single
-// process would; the other processes only compute and send their blocks back.
+// process would; the other processes only compute and send their blocks back. A process alone
+// does everything itself. app/cluster.cpp implements this over MPI; app/cluster_alone.cpp for a
+// build without it.
 #pragma once
 #include <cstdint>
+#include <string>
 
-#include "app/checkpoint.hpp"
 #include "app/range_loop.hpp"
+#include "search/iq_list_identity.hpp"
 
-// Joins the MPI job (MPI_Init_thread; only the main thread calls MPI). A library that cannot
-// give that thread level ends the job with a message.
-void cluster_init(int& argc, char**& argv);
+// This process's part in the run.
+struct JobRole {
+  bool mpi = false;      // started by an MPI launcher: MPI is joined and left
+  bool cluster = false;  // an MPI job of more than one process
+  bool writer = true;    // this process writes the console, the files and the checkpoint
+};
 
-// This process's number in the job (0 writes) and the number of processes.
-int32_t cluster_rank();
-int32_t cluster_size();
+// Joins the MPI job when an MPI launcher started this process, and watches the stopping signals
+// from here on (start_signal_watch, before MPI starts threads of its own). refusal is set when
+// this process cannot run as started: a build without MPI started as one of several processes.
+JobRole join_job(int& argc, char**& argv, std::string& refusal);
 
 // Every process reports whether it loaded its iq list, with the list's identity and its thread
 // count. On process 0 the result is whether all did and all lists equal process 0's, with the
-// reason on standard error when not; on the others it is true.
-bool cluster_lists_agree(bool loaded, const IqListIdentity& list, int32_t threads);
+// reason on standard error when not; on the others it is true. Alone: loaded.
+bool job_lists_agree(const JobRole& job, bool loaded, const IqListIdentity& list, int32_t threads);
 
 // Process 0 tells the others whether the search starts (go); every process gets the answer.
-bool cluster_share_go(bool go);
+bool job_share_go(const JobRole& job, bool go);
 
-// Process 0: hands out first to last (none when first > last), one range per thread of every
-// process, its own included (settings.threads), and the next one to a process as each of its
-// blocks comes back; writes the blocks in ascending order with write_range_block and records
-// the checkpoint after each batch of written blocks. A stop request (checked after every block)
-// or a failed write ends the process at the last checkpoint (end_run_at_checkpoint); on return
-// every block is written and the other processes were told to end. Shows the status line when
-// settings ask for it.
-void cluster_root_ranges(uint64_t first, uint64_t last, const RunSettings& settings);
+// Process 0 refuses the start before the lists are compared (the span is held by another run):
+// the other processes, which go on to the comparison, are told and end too.
+void job_refuse_start(const JobRole& job);
 
-// The other processes: compute the ranges process 0 hands out, with threads threads and config,
-// and send each block back, until process 0 tells them to end.
-void cluster_worker_ranges(int32_t threads, const SearchConfig& config);
+// Searches the ranges first to last (none when first > last) and writes the closing lines, with
+// settings.streams' cycles_found starting at settings.cycles_before. Alone: run_ranges. Process 0
+// of a cluster hands out the ranges, one per thread of every process (its own included,
+// settings.threads) and the next to a process as each of its blocks comes back, and writes the
+// blocks with the ordered block writer; on return every block is written and the others were
+// told to end. The other processes compute what process 0 hands out until it tells them to end.
+void job_search_ranges(const JobRole& job, uint64_t first, uint64_t last, const RunSettings& settings);
 
-// Leaves the MPI job (MPI_Finalize).
-void cluster_finish();
+// Leaves the MPI job (once; later calls and a process alone do nothing).
+void leave_job(const JobRole& job);

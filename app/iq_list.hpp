@@ -1,5 +1,7 @@
-// The reader of the iq list file "iqs_selk.txt": it parses and checks the file into the arrays
-// of an iq list (search/iq_list.hpp).
+// The reader of the iq list file "iqs_selk.txt": the state and faults of one reading, and the
+// parser that checks the text into the arrays of an iq list (search/iq_list.hpp). Reading a file
+// or another source is in iq_list_read.hpp, on threads in iq_list_parallel.hpp, and the check of
+// the divisor sums in iq_list_sigma.hpp.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -63,39 +65,12 @@ struct IqListParse {
   std::string iq_text;          // its text once that chunk is done
 };
 
-// sigma(n) for n >= 1 whose prime factors are all at most 53, by division with the 16 primes up to
-// 53 and the product of (p^(e+1) - 1) / (p - 1); exact in 128 bits for every 64-bit n. false when
-// n has a prime factor above 53 (sigma is then left unspecified).
-bool smooth_sigma(uint64_t n, unsigned __int128& sigma);
-
 // Parses the complete tokens in text[0, size): the text must not end inside a token unless the
 // input ends there too. Does nothing once a fault is recorded.
 void iq_list_parse_text(IqListParse& p, const char* text, size_t size);
 
 // Ends the input: a waiting iq is a lone number, and an empty list is a fault.
 void iq_list_parse_end(IqListParse& p);
-
-// A source of text: reads up to size bytes into buffer; the count read, 0 at the end, -1 on error
-// (with errno set).
-using IqListSource = std::ptrdiff_t (*)(void* source, char* buffer, size_t size);
-
-// Reads a whole list from source through buffer (buffer_size > iq_token_max_length), never
-// splitting a token between two parse calls, and ends it.
-void iq_list_read(IqListParse& p, IqListSource read, void* source, char* buffer, size_t buffer_size);
-
-// Reads the list file at path (cannot_open / cannot_read when the system refuses it).
-void iq_list_read_file(IqListParse& p, const char* path);
-
-// Reads the list file at path on up to `threads` threads, with the result iq_list_read_file gives:
-// the same count, kept pairs, line, fault and fault fields. The file is cut into blocks of
-// block_size bytes, which are scanned and then parsed and checked in parallel (256 KiB: a block
-// stays in the core's cache from its read to its parse, and the full list's 800 blocks share out
-// evenly); only a regular list is read that way. Anything else (any fault, a token of 20 or more characters, too little room,
-// a file that changes between the passes), as well as threads <= 1 or a file of fewer than two
-// blocks, is read by iq_list_read_file, whose result is then the result. p must be as for a new
-// reading. Entries of values and sums past the count may be overwritten, and the scanning state
-// other than line is not kept. True when the parallel reading gave the result.
-bool iq_list_read_file_parallel(IqListParse& p, const char* path, int threads, size_t block_size = size_t{256} << 10);
 
 // A token as a message shows it: at most 40 characters (then "..."), anything but printable
 // ASCII, the quote and the backslash written as \xNN.

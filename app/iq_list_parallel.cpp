@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "app/iq_list.hpp"
+#include "app/iq_list_parallel.hpp"
+#include "app/iq_list_read.hpp"
+#include "app/iq_list_sigma.hpp"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/iq_list.hpp"
+#include "app/iq_list_sigma.hpp"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/iq_list.hpp"
+#include "app/iq_list_read.hpp"
 
 namespace {
 

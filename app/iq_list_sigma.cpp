@@ -2,7 +2,10 @@
 // Division by an odd prime p is a multiplication by its inverse modulo 2^64 (the table of
 // small_prime_inverses.hpp): p divides n exactly when n * p^-1 mod 2^64 is at most
 // (2^64 - 1) / p, and that product is then n / p.
-#include "app/iq_list.hpp"
+#include "app/iq_list_sigma.hpp"
+
+#include <cstddef>
+
 #include "arith/small_prime_inverses.hpp"
 #include "arith/small_primes.hpp"
 

@@ -1,5 +1,6 @@
 // Entry point of valdrin: the usage text without arguments; options and the search run with them.
 #include "app/command_line.hpp"
+#include "app/console.hpp"
 #include "app/run_control.hpp"
 #include "app/standard_descriptors.hpp"
 

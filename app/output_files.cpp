@@ -1,5 +1,7 @@
 // Creating the cycles file, the work log and the digest file for a new run, and opening them
 // again, cut back to their recorded lengths, for a resumed one.
+#include "app/output_files.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +15,8 @@
 #include <vector>
 
 #include "app/checkpoint.hpp"
+#include "app/console.hpp"
 #include "app/file_names.hpp"
-#include "app/run_control.hpp"
 #include "app/run_files.hpp"
 #include "search/range_output.hpp"
 

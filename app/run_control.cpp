@@ -1,4 +1,5 @@
-// Run control: the start-up sequence in its fixed order, the iq list load, the final console read.
+// Run control: the start-up sequence in its fixed order, the job's agreement on it, the final
+// console read.
 #include "app/run_control.hpp"
 
 #include <unistd.h>
@@ -10,9 +11,10 @@
 #include <thread>
 
 #include "app/checkpoint.hpp"
-#include "app/cluster_launch.hpp"
+#include "app/cluster.hpp"
 #include "app/command_line.hpp"
-#include "app/iq_list.hpp"
+#include "app/console.hpp"
+#include "app/load_iq_list.hpp"
 #include "app/range_loop.hpp"
 #include "app/run_files.hpp"
 #include "app/run_lock.hpp"
@@ -23,10 +25,6 @@
 #include "search/iq_list.hpp"
 #include "search/cycle_report.hpp"
 #include "search/range_output.hpp"
-
-#if VALDRIN_MPI
-#include "app/cluster.hpp"
-#endif
 
 // Receives the final console read; nothing reads it.
 int32_t final_console_input = 0;
@@ -52,46 +50,6 @@ RunSettings run_settings(const CommandLine& c) {
   s.status_line = c.status == StatusMode::on || (c.status == StatusMode::automatic && ::isatty(STDERR_FILENO) == 1);
   return s;
 }
-
-}  // namespace
-
-void console_line(OutputStreams& streams, std::string_view text) { streams.put_line(Stream::console, text); }
-
-void error_line(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
-}
-
-bool load_iq_list(OutputStreams& streams, IqList& list, const DigitClass& bounds, int32_t threads) {
-  if (list.capacity < bounds.list_capacity) list = make_iq_list(bounds.list_capacity);
-  IqListParse p;
-  p.values = list.iq_values.get();
-  p.sums = list.iq_sums.get();
-  p.capacity = bounds.list_capacity;
-  const std::string name = class_iq_list_name(bounds.digits);
-  iq_list_read_file_parallel(p, name.c_str(), threads);
-  if (p.fault != IqListFault::none) {
-    list.iq_count = 0;
-    std::string message = iq_list_fault_message(p, name.c_str());
-    if (p.fault == IqListFault::cannot_open && bounds.digits != default_class_digits) {
-      message += "; valdrin-iqlist --digits " + std::to_string(bounds.digits) + " writes it";
-    }
-    error_line(message);
-    return false;
-  }
-  list.iq_count = p.count;
-  console_line(streams, "Values of iqs are opened. There are " + std::to_string(list.iq_count) + " of them in total");
-  return true;
-}
-
-namespace {
-
-// This process's part in the run: alone, or one process of an MPI job (process 0 writes).
-struct JobRole {
-  bool cluster = false;  // an MPI job of more than one process
-  bool writer = true;    // this process writes the console, the files and the checkpoint
-};
 
 // A refusal before the search: the message once (by the writer), exit status 2.
 int refuse(const JobRole& job, const std::string& message) {
@@ -124,12 +82,7 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
   if (!r.error.empty()) return refuse(job, r.error);
   // Before anything is read or written: a second run of the span here is refused at once.
   if (job.writer && !take_span_lock(c.digits, r.num1, r.num2)) {
-#if VALDRIN_MPI
-    if (job.cluster) {
-      cluster_lists_agree(false, {}, 0);
-      cluster_share_go(false);
-    }
-#endif
+    job_refuse_start(job);
     return 2;
   }
   // The read-only tables of the search, built once here and handed down by const reference.
@@ -148,14 +101,10 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
   settings.search.iq_list = &iq_list;
   const IqListIdentity list = iq_list_identity(iq_list.iq_values.get(), iq_list.iq_sums.get(), iq_list.iq_count);
   settings.search.list_identity = list;
-#if VALDRIN_MPI
-  if (job.cluster) go = cluster_lists_agree(go, list, settings.threads) && go;
-#endif
+  go = job_lists_agree(job, go, list, settings.threads);
   Checkpoint cp;
   if (go && job.writer) go = open_run_files(streams, c, r, list, cp);
-#if VALDRIN_MPI
-  if (job.cluster) go = cluster_share_go(go);
-#endif
+  go = job_share_go(job, go);
   if (!go) return 2;
   if (c.resume) console_line(streams, resume_message(cp));
   console_line(streams, "Precalculating sums of divisors for small n...");
@@ -175,28 +124,12 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
   settings.record_checkpoints = true;
   settings.cycles_before = cp.cycles_found;
   if (job.writer) set_stop_mode(StopMode::finish_block);
-#if VALDRIN_MPI
-  if (job.cluster && !job.writer) {
-    cluster_worker_ranges(settings.threads, settings.search);
-    return 0;
-  }
-  if (job.cluster) {
-    streams.cycles_found = settings.cycles_before;
-    cluster_root_ranges(first, widened(r.num2), settings);
-    write_closing_lines(streams);
-  } else {
-    run_ranges(first, widened(r.num2), settings);
-  }
-#else
-  run_ranges(first, widened(r.num2), settings);
-#endif
+  job_search_ranges(job, first, widened(r.num2), settings);
+  if (!job.writer) return 0;
   if (!record_run_finished(streams)) return write_failure_status;
   set_stop_mode(StopMode::exit_at_once);
   if (stop_requested()) exit_by_stop_signal();  // came with the closing lines: nothing is left to do
-#if VALDRIN_MPI
-  // The other processes need not wait for the final console read.
-  if (job.cluster) cluster_finish();
-#endif
+  leave_job(job);  // the other processes need not wait for the final console read
   release_span_lock();  // the search is over, though the process waits for its input
   std::cin >> final_console_input;
   return 0;
@@ -206,32 +139,13 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
 
 int run_search(int argc, char** argv) {
   const CommandLine c = parse_command_line(argc, argv);
-  JobRole job;
-  const int32_t launched = mpi_launch_size();
-#if VALDRIN_MPI
-  if (launched > 0) {
-    // Signals are blocked before MPI starts its threads, so that only the watching thread gets them.
-    start_signal_watch();
-    cluster_init(argc, argv);
-    job.cluster = cluster_size() > 1;
-    job.writer = cluster_rank() == 0;
-    OutputStreams streams;
-    if (!job.writer) streams.console = nullptr;
-    const int status = search(c, job, streams);
-    release_span_lock();
-    if (!job.cluster || !job.writer || status != 0) cluster_finish();
-    return status;
-  }
-#else
-  if (launched > 1) {
-    return refuse(job, "valdrin: this build has no MPI support, yet an MPI launcher started it as one of " +
-                           std::to_string(launched) +
-                           " processes, which would all write the same files; build it with -DVALDRIN_MPI=ON");
-  }
-#endif
-  start_signal_watch();
+  std::string refusal;
+  const JobRole job = join_job(argc, argv, refusal);
+  if (!refusal.empty()) return refuse(job, refusal);
   OutputStreams streams;
+  if (!job.writer) streams.console = nullptr;
   const int status = search(c, job, streams);
   release_span_lock();
+  leave_job(job);
   return status;
 }

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/console.hpp"
 #include "app/file_names.hpp"
-#include "app/run_control.hpp"
+#include "app/output_files.hpp"
 #include "app/run_lock.hpp"
 #include "app/signals.hpp"
 #include "search/range_output.hpp"
+#include "search/search_config.hpp"
 
 namespace {
 
@@ -89,7 +91,7 @@ bool resume_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int6
     error_line(error);
     return false;
   }
-  if (const std::string mismatch = resume_mismatch(c, name, num1, num2, list); !mismatch.empty()) {
+  if (const std::string mismatch = resume_mismatch(c, name, digits, num1, num2, list); !mismatch.empty()) {
     error_line(mismatch);
     return false;
   }

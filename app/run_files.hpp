@@ -10,18 +10,7 @@
 // Exit status of a run stopped by a failed write or flush of an output file or the checkpoint.
 inline constexpr int write_failure_status = 1;
 
-// Opens the existing cycles file, work log and digest file of the run of c and cuts them back to
-// the lengths c records, the ends of its last complete block, then points streams.cycles,
-// streams.worklog and streams.digest at their ends. All are checked first against c
-// (checkpoint_name): a missing file, one that is not a regular file, one shorter than its
-// recorded length, a work log that does not end there with the block of c's last range, a
-// cycles file that ends there inside a line or holds another number of cycle reports up to there,
-// a digest file that does not end there with the digest of c's last range, each is refused with
-// a message on standard error, and then no file is changed. A checkpoint of a run begun before
-// digests (no digest file recorded) gets an empty digest file.
-bool reopen_output_files(OutputStreams& streams, const Checkpoint& c, const std::string& checkpoint_name);
-
-// A new run: creates the three files (open_output_files) and, before they are emptied, replaces any
+// A new run: creates the three files (open_output_files, output_files.hpp) and, before they are emptied, replaces any
 // earlier checkpoint of the same num1 and num2 by the run's first one (no range done). On
 // failure the message is on standard error, the earlier files are as they were, and the result
 // is false.

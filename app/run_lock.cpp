@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "app/file_names.hpp"
-#include "app/run_control.hpp"
+#include "app/console.hpp"
 #include "app/signals.hpp"
 #include "search/search_config.hpp"
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "app/work_estimate.hpp"
 #include "search/range_output.hpp"
 
 namespace {
@@ -46,8 +47,10 @@ std::string status_line_text(const StatusCounts& c) {
   text += std::to_string(c.cycles) + (c.cycles == 1 ? " cycle, " : " cycles, ");
   if (c.done >= c.total) return text + "done";
   if (!measured) return text + "time left unknown";
-  return text + "about " + duration_text(c.seconds * static_cast<double>(c.total - c.done) / static_cast<double>(c.done)) +
-         " left";
+  const bool by_work = c.work_total > 0 && c.work_done > 0;
+  const double left = by_work ? time_left_at_rate(c.seconds, c.work_done, c.work_total)
+                              : time_left_at_rate(c.seconds, static_cast<double>(c.done), static_cast<double>(c.total));
+  return text + "about " + duration_text(left) + " left";
 }
 
 namespace {

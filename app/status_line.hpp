@@ -12,12 +12,16 @@ struct StatusCounts {
   uint64_t total = 0;   // ranges of the run
   int64_t cycles = 0;   // cycles written so far
   double seconds = 0;   // since the search started
+  // The estimated work of the ranges finished and of all ranges of the run (work_estimate.hpp);
+  // when work_total is 0 the time left goes by the count of ranges.
+  double work_done = 0;
+  double work_total = 0;
 };
 
 // The text of the status line, for example
 // "3/10 ranges done (30.0%), 2.4 ranges/min, 1 cycle, about 2 min 55 s left".
 // The percent is rounded down; rate and time left are "--" and "time left unknown" until a range
-// is done.
+// is done. The time left is the time so far times the work left over the work done.
 std::string status_line_text(const StatusCounts& c);
 
 // A duration rounded to whole seconds: "42 s", "3 min 05 s", "2 h 13 min", "4 d 07 h".

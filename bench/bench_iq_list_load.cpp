@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "app/iq_list.hpp"
+#include "app/iq_list_parallel.hpp"
+#include "app/iq_list_read.hpp"
+#include "app/iq_list_sigma.hpp"
 #include "search/iq_list.hpp"
 
 namespace {

@@ -20,7 +20,7 @@
 
 #include "app/iq_list.hpp"
 #include "search/iq_list.hpp"
-#include "app/run_control.hpp"
+#include "app/load_iq_list.hpp"
 #include "arith/prime_table.hpp"
 #include "arith/sieving_primes.hpp"
 #include "rough/rough_table.hpp"

@@ -45,6 +45,7 @@ void expect_same(const Checkpoint& a, const Checkpoint& b) {
   EXPECT_EQ(a.iq_list.count, b.iq_list.count);
   EXPECT_EQ(a.iq_list.checksum, b.iq_list.checksum);
   EXPECT_EQ(a.finished, b.finished);
+  EXPECT_EQ(a.digits, b.digits);
   EXPECT_EQ(a.digest_file, b.digest_file);
   EXPECT_EQ(a.digest_bytes, b.digest_bytes);
 }
@@ -76,13 +77,16 @@ const std::string fields_of_sample =
     "state running\n";
 
 TEST(CheckpointText, TheWrittenFormOfEachFormat) {
-  EXPECT_EQ(checkpoint_format, 3);
-  const std::string now = "valdrin checkpoint 3\n" + fields_of_sample + "digest_file_bytes 180\n";
+  EXPECT_EQ(checkpoint_format, 4);
+  const std::string now = "valdrin checkpoint 4\n" + fields_of_sample + "digest_file_bytes 180\ndigits 15\n";
   EXPECT_EQ(checkpoint_text(sample(true, false)), now + checksum_line(now));
   Checkpoint before_digests = sample(true, false);
   before_digests.digest_file = false;
-  const std::string resumed_old = "valdrin checkpoint 3\n" + fields_of_sample + "digest_file_bytes none\n";
+  const std::string resumed_old = "valdrin checkpoint 4\n" + fields_of_sample + "digest_file_bytes none\ndigits 15\n";
   EXPECT_EQ(checkpoint_text(before_digests), resumed_old + checksum_line(resumed_old));
+  // The form of the checkpoints with the digest file and without the class.
+  const std::string three = "valdrin checkpoint 3\n" + fields_of_sample + "digest_file_bytes 180\n";
+  EXPECT_EQ(checkpoint_text(sample(true, false), 3), three + checksum_line(three));
   // The form of the checkpoints with a checksum and without the digest file.
   const std::string two = "valdrin checkpoint 2\n" + fields_of_sample;
   EXPECT_EQ(checkpoint_text(sample(true, false), 2), two + checksum_line(two));
@@ -101,13 +105,24 @@ TEST(CheckpointText, ReadBackFieldForFieldInEveryFormat) {
   extreme.cycles_found = INT32_MAX;
   extreme.iq_list = {7047204, UINT64_MAX};
   extreme.finished = true;
+  extreme.digits = 17;
   for (int format = 1; format <= checkpoint_format; ++format) {
-    for (const Checkpoint& c : {sample(false, false), sample(true, false), sample(true, true), extreme}) {
+    for (Checkpoint c : {sample(false, false), sample(true, false), sample(true, true), extreme}) {
       Checkpoint back;
       std::string fault;
       ASSERT_TRUE(parse_checkpoint_text(checkpoint_text(c, format), back, fault)) << format << ": " << fault;
-      expect_same(back, format >= 3 ? c : without_digest(c));
+      Checkpoint expected = format >= 3 ? c : without_digest(c);
+      if (format < 4) expected.digits = 15;  // the class of every checkpoint before the digits field
+      expect_same(back, expected);
     }
+  }
+  // The class is one of 6 to 17 digits.
+  for (const char* bad : {"digits 5\n", "digits 18\n", "digits x\n"}) {
+    std::string text = checkpoint_text(sample(true, false));
+    text.replace(text.find("digits 15\n"), 10, bad);
+    Checkpoint back;
+    std::string fault;
+    EXPECT_FALSE(parse_checkpoint_text(text, back, fault)) << bad;
   }
 }
 
@@ -149,10 +164,10 @@ std::string fault_of(const std::string& text) {
 TEST(CheckpointText, DamagedFieldsRefusedWithTheirLine) {
   const std::string good = checkpoint_text(sample(true, false), 1);
   const DamagedCase cases[] = {
-      {"newer format", "checkpoint 1", "checkpoint 4", "line 1: format 4 is newer than this valdrin reads (formats 1 to 3)"},
-      {"format 0", "checkpoint 1", "checkpoint 0", "line 1: \"valdrin checkpoint 3\" expected"},
-      {"format with a leading zero", "checkpoint 1", "checkpoint 01", "line 1: \"valdrin checkpoint 3\" expected"},
-      {"no format", "checkpoint 1", "checkpoint", "line 1: \"valdrin checkpoint 3\" expected"},
+      {"newer format", "checkpoint 1", "checkpoint 5", "line 1: format 5 is newer than this valdrin reads (formats 1 to 4)"},
+      {"format 0", "checkpoint 1", "checkpoint 0", "line 1: \"valdrin checkpoint 4\" expected"},
+      {"format with a leading zero", "checkpoint 1", "checkpoint 01", "line 1: \"valdrin checkpoint 4\" expected"},
+      {"no format", "checkpoint 1", "checkpoint", "line 1: \"valdrin checkpoint 4\" expected"},
       {"signed number", "num1 9751889", "num1 +9751889", "line 2: \"+9751889\" is not a valid num1"},
       {"num above 63 bits", "num2 9751892", "num2 9223372036854775808", "line 3: \"9223372036854775808\" is not a valid num2"},
       {"field missing", "num2 9751892\n", "", "line 3: \"num2 ...\" expected"},
@@ -198,7 +213,7 @@ TEST(CheckpointText, DamagedFieldsRefusedWithTheirLine) {
 // the checksum itself changed: the checksum no longer matches.
 TEST(CheckpointText, TheChecksumCatchesEveryEditedValue) {
   const std::string good = checkpoint_text(sample(true, false));
-  const std::string checksum_fault = "line 11: the checksum does not match the lines before it";
+  const std::string checksum_fault = "line 12: the checksum does not match the lines before it";
   const DamagedCase cases[] = {
       {"num1", "num1 9751889", "num1 9751888", ""},
       {"num2", "num2 9751892", "num2 9751893", ""},
@@ -221,9 +236,9 @@ TEST(CheckpointText, TheChecksumCatchesEveryEditedValue) {
     EXPECT_EQ(fault_of(text), checksum_fault) << d.what;
   }
   const std::string fields_only = good.substr(0, good.rfind("checksum"));
-  EXPECT_EQ(fault_of(fields_only), "line 11: the text ends early");
-  EXPECT_EQ(fault_of(fields_only + "checksum 0123\n"), "line 11: \"0123\" is not a valid checksum");
-  EXPECT_EQ(fault_of(good + "\n"), "line 12: text after the last line");
+  EXPECT_EQ(fault_of(fields_only), "line 12: the text ends early");
+  EXPECT_EQ(fault_of(fields_only + "checksum 0123\n"), "line 12: \"0123\" is not a valid checksum");
+  EXPECT_EQ(fault_of(good + "\n"), "line 13: text after the last line");
   // The fields of a current checkpoint under the old header: the old format has no checksum line.
   std::string relabelled = good;
   relabelled.replace(0, 20, "valdrin checkpoint 1");
@@ -295,28 +310,36 @@ TEST(CheckpointFile, ReadBackAndEveryReadFailureNamesTheFile) {
 TEST(CheckpointFile, MatchedAgainstTheRunItShouldContinue) {
   const IqListIdentity list = sample(true, false).iq_list;
   const std::string head = "valdrin: cannot resume: the checkpoint cp.txt";
-  EXPECT_EQ(resume_mismatch(sample(true, false), "cp.txt", 9751889, 9751892, list), "");
-  EXPECT_EQ(resume_mismatch(sample(false, false), "cp.txt", 9751889, 9751892, list), "");
-  EXPECT_EQ(resume_mismatch(sample(true, true), "cp.txt", 9751889, 9751892, list), "");
-  EXPECT_EQ(resume_mismatch(sample(true, false), "cp.txt", 9751889, 9751893, list),
+  EXPECT_EQ(resume_mismatch(sample(true, false), "cp.txt", 15, 9751889, 9751892, list), "");
+  EXPECT_EQ(resume_mismatch(sample(false, false), "cp.txt", 15, 9751889, 9751892, list), "");
+  EXPECT_EQ(resume_mismatch(sample(true, true), "cp.txt", 15, 9751889, 9751892, list), "");
+  EXPECT_EQ(resume_mismatch(sample(true, false), "cp.txt", 15, 9751889, 9751893, list),
             head + " is for ranges 9751889 to 9751892, not 9751889 to 9751893");
-  EXPECT_EQ(resume_mismatch(sample(true, false), "cp.txt", 9751888, 9751892, list),
+  EXPECT_EQ(resume_mismatch(sample(true, false), "cp.txt", 15, 9751888, 9751892, list),
             head + " is for ranges 9751889 to 9751892, not 9751888 to 9751892");
   Checkpoint c = sample(true, false);
   c.last_range = 9751893;
-  EXPECT_EQ(resume_mismatch(c, "cp.txt", 9751889, 9751892, list),
+  EXPECT_EQ(resume_mismatch(c, "cp.txt", 15, 9751889, 9751892, list),
             head + " records range 9751893 as done, outside ranges 9751889 to 9751892");
   c.last_range = 9751888;
-  EXPECT_EQ(resume_mismatch(c, "cp.txt", 9751889, 9751892, list),
+  EXPECT_EQ(resume_mismatch(c, "cp.txt", 15, 9751889, 9751892, list),
             head + " records range 9751888 as done, outside ranges 9751889 to 9751892");
   c = sample(true, false);
   c.finished = true;
-  EXPECT_EQ(resume_mismatch(c, "cp.txt", 9751889, 9751892, list),
+  EXPECT_EQ(resume_mismatch(c, "cp.txt", 15, 9751889, 9751892, list),
             head + " records the run as finished after range 9751890, before range 9751892");
-  EXPECT_EQ(resume_mismatch(sample(true, false), "cp.txt", 9751889, 9751892, {4, list.checksum}),
+  EXPECT_EQ(resume_mismatch(sample(true, false), "cp.txt", 15, 9751889, 9751892, {4, list.checksum}),
             head + " was written with an iq list of 3 entries (checksum 0123456789abcdef), but iqs_selk.txt now holds 4 "
                    "entries (checksum 0123456789abcdef)");
-  EXPECT_NE(resume_mismatch(sample(true, false), "cp.txt", 9751889, 9751892, {3, list.checksum ^ 1}), "");
+  EXPECT_NE(resume_mismatch(sample(true, false), "cp.txt", 15, 9751889, 9751892, {3, list.checksum ^ 1}), "");
+  // Another class, even under a name of the right form.
+  EXPECT_EQ(resume_mismatch(sample(true, false), "cp.txt", 16, 9751889, 9751892, list),
+            head + " is for the 15-digit class, not the 16-digit class");
+  c = sample(true, false);
+  c.digits = 9;
+  EXPECT_EQ(resume_mismatch(c, "cp.txt", 9, 9751889, 9751892, {4, list.checksum}),
+            head + " was written with an iq list of 3 entries (checksum 0123456789abcdef), but iqs_selk_d9.txt now holds 4 "
+                   "entries (checksum 0123456789abcdef)");
 }
 
 TEST(CheckpointFile, ResumeStartsAfterTheLastCompleteRange) {

@@ -12,6 +12,9 @@
 
 #include "../search/end_to_end_support.hpp"
 #include "app/iq_list.hpp"
+#include "app/iq_list_parallel.hpp"
+#include "app/iq_list_read.hpp"
+#include "app/iq_list_sigma.hpp"
 #include "support/iq_list_reference.hpp"
 #include "support/pari_oracle.hpp"
 #include "support/temp_dir.hpp"

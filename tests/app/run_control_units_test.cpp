@@ -9,7 +9,7 @@
 #include "app/command_line.hpp"
 #include "app/file_names.hpp"
 #include "app/range_loop.hpp"
-#include "app/run_control.hpp"
+#include "app/load_iq_list.hpp"
 #include "app/worklog_lines.hpp"
 #include "search/cycle_report.hpp"
 #include "search/range_output.hpp"

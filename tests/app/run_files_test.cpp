@@ -290,7 +290,7 @@ TEST_F(RunFiles, RefusedResumesChangeNothing) {
          std::string text = checkpoint_text(c);
          text.replace(text.find("last_range 4"), 12, "last_range 3");
          write_file(checkpoint_name, text);
-       }, list, "valdrin: the checkpoint checkpoint_korvat_3-5.txt is damaged (line 11: the checksum does not match the "
+       }, list, "valdrin: the checkpoint checkpoint_korvat_3-5.txt is damaged (line 12: the checksum does not match the "
                 "lines before it); the run cannot be resumed"},
       {"checkpoint of other ranges", [&] {
          Checkpoint other = c;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/iq_list.hpp"
+#include "app/iq_list_read.hpp"
 #include "search/iq_list.hpp"
 #include "arith/sieving_primes.hpp"
 #include "end_to_end_support.hpp"

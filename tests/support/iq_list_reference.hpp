@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/iq_list.hpp"
+#include "app/iq_list_read.hpp"
+#include "app/iq_list_sigma.hpp"
 
 // A source over a string that hands out at most `piece` bytes a read.
 struct StringSource {

@@ -1,0 +1,35 @@
+// The class cost model for any class, and the time left at the rate so far.
+#include "app/work_estimate.hpp"
+
+#include "search/iq_list.hpp"
+
+WorkEstimate::WorkEstimate(std::span<const uint64_t> iqs, const DigitClass& bounds)
+    : iqs_(iqs), bounds_(bounds), seconds_per_range_(fifteen_digit_cost.seconds_per_range) {
+  // 10^(15 - D) for a smaller class, 10^(D - 15) for a larger one.
+  uint64_t scale = 1;
+  for (int32_t d = bounds.digits; d < 15; ++d) scale *= 10;
+  uint64_t grow = 1;
+  for (int32_t d = 15; d < bounds.digits; ++d) grow *= 10;
+  for (const CostPiece& p : fifteen_digit_cost.pieces) {
+    const uint64_t first = p.first_range / scale * grow;
+    // Pieces that fall on one range of a smaller class: the last of them holds from there.
+    if (!pieces_.empty() && pieces_.back().first_range == first) pieces_.pop_back();
+    pieces_.push_back({first, p.seconds_per_pair});
+  }
+}
+
+double WorkEstimate::of(uint64_t first, uint64_t last) const {
+  const RangeCostModel model{.pieces = pieces_, .seconds_per_range = seconds_per_range_};
+  return estimated_seconds(model, iqs_, first, last, bounds_);
+}
+
+std::optional<WorkEstimate> work_estimate_of(const SearchConfig& config) {
+  if (config.iq_list == nullptr) return std::nullopt;
+  const IqList& list = *config.iq_list;
+  return WorkEstimate({list.iq_values.get(), static_cast<size_t>(list.iq_count)}, config.bounds);
+}
+
+double time_left_at_rate(double seconds, double done, double total) {
+  if (done <= 0 || seconds <= 0) return -1;
+  return seconds * (total - done) / done;
+}

@@ -1,0 +1,80 @@
+// The time left by the class cost model on recorded range times: the whole 10-digit class, whose
+// first ranges cost ten thousand times its last. After a tenth of the work (and later) the estimate
+// from the work left is within a factor of two of the time actually left (the 15-digit model,
+// moved to this class, overrates its middle ranges' pairs about twofold), where the count of
+// ranges is off a hundredfold. And the status line takes its time left from the work when given.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/status_line.hpp"
+#include "app/work_estimate.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+// The iq values of the 10-digit class's list, as valdrin-iqlist writes it.
+std::vector<uint64_t> class_list(int32_t digits) {
+  TempDir dir;
+  const ProcessResult r =
+      run_process({VALDRIN_IQLIST_BINARY, "--digits", std::to_string(digits), "-o", "list.txt"}, dir.path);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::ifstream in(dir.path / "list.txt");
+  std::vector<uint64_t> iqs;
+  for (uint64_t iq = 0, sigma = 0; in >> iq >> sigma;) iqs.push_back(iq);
+  return iqs;
+}
+
+// The recorded seconds of ranges 0, 1, ... of the class (tests/app/data).
+std::vector<double> recorded_times(const std::string& name) {
+  std::ifstream in(std::string(VALDRIN_SOURCE_DIR) + "/tests/app/data/" + name);
+  std::vector<double> times;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] != '#') times.push_back(std::stod(line));
+  }
+  return times;
+}
+
+TEST(WorkEstimate, TimeLeftOfAWholeClassFromItsWork) {
+  const std::vector<uint64_t> iqs = class_list(10);
+  const std::vector<double> times = recorded_times("class10_range_times.txt");
+  ASSERT_EQ(times.size(), 1250u);  // ranges 0 ... 1249, the whole class
+  const WorkEstimate work(iqs, digit_class(10));
+  const uint64_t last = times.size() - 1;
+  double total = 0;
+  for (const double t : times) total += t;
+  for (const double share : {0.1, 0.25, 0.5, 0.75}) {
+    // The ranges in order until their time reaches share of the whole.
+    double elapsed = 0;
+    uint64_t k = 0;
+    while (elapsed < share * total) elapsed += times[k++];
+    const double actual = total - elapsed;
+    const double by_work = time_left_at_rate(elapsed, work.of(0, k - 1), work.of(0, last));
+    const double by_count = time_left_at_rate(elapsed, static_cast<double>(k), static_cast<double>(times.size()));
+    SCOPED_TRACE("after " + std::to_string(k) + " ranges, " + std::to_string(elapsed) + " s of " + std::to_string(total));
+    EXPECT_LT(std::abs(by_work - actual), actual) << by_work << " s estimated, " << actual << " s left";
+    EXPECT_GT(std::abs(by_count - actual), 10 * std::abs(by_work - actual)) << by_count << " s by the count";
+  }
+}
+
+TEST(WorkEstimate, StatusLineTakesTheTimeLeftFromTheWork) {
+  StatusCounts c{.done = 1, .total = 10, .cycles = 0, .seconds = 60, .work_done = 3, .work_total = 4};
+  EXPECT_EQ(status_line_text(c), "1/10 ranges done (10.0%), 1 ranges/min, 0 cycles, about 20 s left");
+  c.work_total = 0;  // no estimate: by the count, 9 ranges at a minute each
+  EXPECT_EQ(status_line_text(c), "1/10 ranges done (10.0%), 1 ranges/min, 0 cycles, about 9 min 00 s left");
+}
+
+// The pieces of the model move with the class: a range of class D stands for the ranges
+// 10^(15-D) times as far out in the 15-digit class, so its work per pair is the same there.
+TEST(WorkEstimate, PiecesMoveWithTheClass) {
+  const std::vector<uint64_t> iqs = {8, 12, 16};
+  const WorkEstimate fifteen(iqs, digit_class(15)), ten(iqs, digit_class(10));
+  EXPECT_NEAR(ten.of(832, 832) / ten.of(834, 834), fifteen.of(83200000, 83200000) / fifteen.of(83400000, 83400000), 1e-9);
+  EXPECT_GT(ten.of(832, 832), 5 * ten.of(834, 834));  // iq = 12 leaves at range 833
+  EXPECT_EQ(ten.of(5, 4), 0.0);
+}
+
+}  // namespace
