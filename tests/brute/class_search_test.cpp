@@ -1,8 +1,9 @@
 // valdrin --digits D over every range of its class, with the class's full list written by
 // valdrin-iqlist --digits D, against the brute-force enumeration: the same cycle reports and the
-// same too-long lines. Classes 6 and 7 in every run, 8 among the slow tests (the enumeration takes
-// about 20 s on 2 threads), 9 and 10 by hand: label exhaustive, and only with VALDRIN_EXHAUSTIVE=1
-// (VALDRIN_BRUTE_THREADS sets the threads of both sides):
+// same too-long lines (for 6 and 7 on the plain path too). Classes 6 and 7 in every run, 8 among
+// the slow tests (the enumeration takes about 20 s on 2 threads), 9 and 10 by hand: label
+// exhaustive, and only with VALDRIN_EXHAUSTIVE=1 (VALDRIN_BRUTE_THREADS sets the threads of both
+// sides):
 //   VALDRIN_EXHAUSTIVE=1 VALDRIN_BRUTE_THREADS=8 ctest --test-dir build/release -L exhaustive -V
 #include <gtest/gtest.h>
 
@@ -59,6 +60,17 @@ TEST_P(ClassSearch, SameResultsAsTheEnumeration) {
   EXPECT_EQ(searched, enumerated) << results_difference(enumerated, searched);
   EXPECT_NE(run.out.find("found " + std::to_string(enumerated.cycles.size()) + " cycles."), std::string::npos);
   expect_true_cycles(c, enumerated);
+  // The plain reference path as well, where the class is small.
+  if (digits <= 7) {
+    const ProcessResult plain = run_process(
+        {VALDRIN_BINARY, "--digits", d, "--threads", threads, "--quiet", "--plain", "0", last}, dir.path);
+    ASSERT_EQ(plain.exit_code, 0) << plain.err;
+    ClassResults reference =
+        parse_cycles_text(read_file(dir.path / ("output_korvat_d" + d + "_0-" + last + ".txt")), error);
+    ASSERT_EQ(error, "");
+    reference.sort();
+    EXPECT_EQ(reference, enumerated) << "plain path: " << results_difference(enumerated, reference);
+  }
   std::printf("class %d: %zu cycles (%zu amicable pairs), %zu too long; valdrin %.1f s, enumeration %.1f s on %s threads\n",
               digits, enumerated.cycles.size(), count_of_size(enumerated, 2), enumerated.too_long.size(), search_seconds,
               enumeration_seconds, threads.c_str());
