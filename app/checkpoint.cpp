@@ -341,7 +341,7 @@ bool read_checkpoint_file(const std::string& name, Checkpoint& c, std::string& e
 }
 
 std::string resume_mismatch(const Checkpoint& c, const std::string& name, int32_t digits, int64_t num1, int64_t num2,
-                            const IqListIdentity& list) {
+                            const IqListIdentity& list, const std::string& list_file) {
   const std::string head = "valdrin: cannot resume: the checkpoint " + name;
   if (c.digits != digits) {
     return head + " is for the " + std::to_string(c.digits) + "-digit class, not the " + std::to_string(digits) +
@@ -361,7 +361,7 @@ std::string resume_mismatch(const Checkpoint& c, const std::string& name, int32_
   }
   if (c.iq_list.count != list.count || c.iq_list.checksum != list.checksum) {
     return head + " was written with an iq list of " + std::to_string(c.iq_list.count) + " entries (checksum " +
-           hex64(c.iq_list.checksum) + "), but " + class_iq_list_name(digits) + " now holds " + std::to_string(list.count) +
+           hex64(c.iq_list.checksum) + "), but " + (list_file.empty() ? class_iq_list_name(digits) : list_file) + " now holds " + std::to_string(list.count) +
            " entries (checksum " + hex64(list.checksum) + ")";
   }
   return "";

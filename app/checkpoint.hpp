@@ -51,9 +51,10 @@ bool read_checkpoint_file(const std::string& name, Checkpoint& c, std::string& e
 
 // Why the checkpoint c (read from file name) cannot continue a run of the digits class over num1
 // to num2 with the iq list list: another class, another span, a last range outside the span,
-// another list. Empty when it can.
+// another list. Empty when it can. list_file names the list read now (--iq-list); empty: the
+// class's list.
 std::string resume_mismatch(const Checkpoint& c, const std::string& name, int32_t digits, int64_t num1, int64_t num2,
-                            const IqListIdentity& list);
+                            const IqListIdentity& list, const std::string& list_file = "");
 
 // The first range a resumed run searches: the one after the last complete range, or num1.
 uint64_t resume_first_range(const Checkpoint& c);

@@ -56,6 +56,8 @@ std::vector<std::string> help_lines(int32_t hardware_threads) {
       "             (valdrin-iqlist --digits D writes it); for 15 digits the names above",
       "             the last range of each class, after which no range holds a pair:",
       last_ranges_line(),
+      "--iq-list F  read the iq list from file F instead of the class's list (any part of a list",
+      "             splits a search by iq; a resume must read the same list)",
       "--help       print this text",
       "--version    print the version line",
   });
@@ -95,6 +97,12 @@ std::string set_plain(CommandLine& c, std::string_view) { c.plain = true; return
 std::string set_serial(CommandLine& c, std::string_view) { c.serial = true; return ""; }
 std::string set_resume(CommandLine& c, std::string_view) { c.resume = true; return ""; }
 
+std::string set_iq_list(CommandLine& c, std::string_view value) {
+  if (value.empty()) return "valdrin: --iq-list needs a file name";
+  c.iq_list_file = std::string(value);
+  return "";
+}
+
 std::string set_digits(CommandLine& c, std::string_view value) {
   const bool digits = value.size() >= 1 && value.size() <= 2 &&
                       std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
@@ -117,6 +125,7 @@ const OptionRule option_rules[] = {
     {"--serial", false, set_serial},
     {"--resume", false, set_resume},
     {"--digits", true, set_digits},
+    {"--iq-list", true, set_iq_list},
 };
 
 const OptionRule* find_option(std::string_view name) {

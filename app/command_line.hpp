@@ -37,6 +37,7 @@ struct CommandLine {
   bool serial = false;                        // --serial: fast arithmetic, pairs followed one at a time
   bool resume = false;                        // --resume: continue the interrupted run of num1 num2
   int32_t digits = default_class_digits;      // --digits D: the class of D-digit n (6 to 17)
+  std::string iq_list_file;                   // --iq-list FILE: the list read instead of the class's; empty: the class's
   std::vector<std::string> positional;        // the other arguments in order: num1, num2, ...
   std::string error;                          // non-empty: the command line is refused with this line
 };

@@ -60,9 +60,9 @@ int refuse(const JobRole& job, const std::string& message) {
 // Opens the run's files for a new or a resumed run; c gets the checkpoint a resume continues.
 bool open_run_files(OutputStreams& streams, const CommandLine& c, const RangeArguments& r, const IqListIdentity& list,
                     Checkpoint& cp) {
-  if (c.resume) return resume_run_files(streams, c.digits, r.num1, r.num2, list, cp);
+  if (c.resume) return resume_run_files(streams, c.digits, r.num1, r.num2, list, cp, c.iq_list_file);
   cp = Checkpoint{};
-  return start_run_files(streams, c.digits, r.num1, r.num2, list);
+  return start_run_files(streams, c.digits, r.num1, r.num2, list, c.iq_list_file);
 }
 
 // Everything after the command line is read: the start-up sequence, the ranges, the closing
@@ -97,7 +97,7 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
   settings.streams = &streams;
   settings.search.bounds = bounds;
   IqList iq_list;
-  bool go = load_iq_list(streams, iq_list, bounds, settings.threads);
+  bool go = load_iq_list(streams, iq_list, bounds, settings.threads, c.iq_list_file);
   settings.search.iq_list = &iq_list;
   const IqListIdentity list = iq_list_identity(iq_list.iq_values.get(), iq_list.iq_sums.get(), iq_list.iq_count);
   settings.search.list_identity = list;

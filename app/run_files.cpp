@@ -19,9 +19,10 @@
 
 namespace {
 
-// The last checkpoint written, and its file name.
+// The last checkpoint written, its file name, and the list named by --iq-list (empty: the class's).
 Checkpoint run_checkpoint;
 std::string run_checkpoint_name;
+std::string run_list_file;
 
 bool replace_checkpoint(const Checkpoint& c) {
   std::string error;
@@ -72,7 +73,9 @@ bool lines_written(const OutputStreams& streams, const RunFile (&files)[run_file
 
 }  // namespace
 
-bool start_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list) {
+bool start_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list,
+                     const std::string& list_file) {
+  run_list_file = list_file;
   Checkpoint c;
   c.digits = digits;
   c.num1 = num1;
@@ -84,14 +87,15 @@ bool start_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int64
 }
 
 bool resume_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list,
-                      Checkpoint& c) {
+                      Checkpoint& c, const std::string& list_file) {
+  run_list_file = list_file;
   const std::string name = checkpoint_file_name(digits, num1, num2);
   std::string error;
   if (!read_checkpoint_file(name, c, error)) {
     error_line(error);
     return false;
   }
-  if (const std::string mismatch = resume_mismatch(c, name, digits, num1, num2, list); !mismatch.empty()) {
+  if (const std::string mismatch = resume_mismatch(c, name, digits, num1, num2, list, list_file); !mismatch.empty()) {
     error_line(mismatch);
     return false;
   }
@@ -173,9 +177,10 @@ void end_run_at_checkpoint(const OutputStreams& out, bool stopped) {
   const char* const name = stop_signal_name(stop_signal());
   const std::string done = run_checkpoint.range_done ? "hold the ranges up to " + std::to_string(run_checkpoint.last_range)
                                                      : "hold no complete range";
-  const std::string digits =
+  std::string options =
       run_checkpoint.digits == default_class_digits ? "" : "--digits " + std::to_string(run_checkpoint.digits) + " ";
-  error_line(std::string("valdrin: stopped by ") + name + "; the files " + done + "; valdrin " + digits + "--resume " +
+  if (!run_list_file.empty()) options += "--iq-list " + run_list_file + " ";
+  error_line(std::string("valdrin: stopped by ") + name + "; the files " + done + "; valdrin " + options + "--resume " +
              std::to_string(run_checkpoint.num1) + " " + std::to_string(run_checkpoint.num2) + " continues the search");
   exit_by_stop_signal();
 }

@@ -14,14 +14,17 @@ inline constexpr int write_failure_status = 1;
 // earlier checkpoint of the same num1 and num2 by the run's first one (no range done). On
 // failure the message is on standard error, the earlier files are as they were, and the result
 // is false.
-bool start_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list);
+// list_file is the list named by --iq-list (empty: the class's list), repeated in the line that says
+// how to resume a stopped run.
+bool start_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list,
+                     const std::string& list_file = "");
 
 // A resumed run: reads the checkpoint of num1 and num2, checks it against them and against the
 // iq list, and reopens the files cut back to its lengths. On success c holds it and
 // streams.cycles_found its count; on failure the message is on standard error and nothing was
 // changed.
 bool resume_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list,
-                      Checkpoint& c);
+                      Checkpoint& c, const std::string& list_file = "");
 
 // The console line of a resumed run: where it continues.
 std::string resume_message(const Checkpoint& c);
