@@ -6,21 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.hpp"
+#include "class_run_support.hpp"
 
 namespace {
-
-ProcessResult run_valdrin(const TempDir& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {VALDRIN_BINARY};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run_process(argv, dir.path);
-}
-
-std::set<std::string> files_in(const TempDir& dir) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path)) names.insert(e.path().filename().string());
-  return names;
-}
 
 // Every refusal: one line on standard error, exit status 2, the directory as it was.
 void expect_refused(const std::vector<std::string>& args, const std::string& message) {
