@@ -4,7 +4,8 @@
 // pairs (every s-th live q with every t-th iq of the list, s and t chosen so that about the
 // second argument's pairs remain) and multiplied by the range's exact pairs. Run by hand, a few
 // ranges per process, one class per process (BM_range_cost: 15 digits with iqs_selk.txt,
-// BM_range_cost_d16: 16 digits with iqs_selk_d16.txt):
+// BM_range_cost_d16: 16 digits with iqs_selk_d16.txt, BM_range_cost_d10: 10 digits with
+// iqs_selk_d10.txt):
 //   bench_range_cost --benchmark_filter='BM_range_cost/(100000|1000000)/' --benchmark_format=json
 // BM_span_pairs gives the estimated pairs between consecutive sample ranges, and
 // bench/class_cost.py integrates both over the class (doc/search-speed.md, "The cost of a class").
@@ -152,6 +153,11 @@ constexpr int64_t sample_ranges_16[] = {
     500000,    1000000,   2000000,   5000000,   10000000,  20000000,   50000000,   100000000,  200000000,
     300000000, 400000000, 499999999, 500000001, 555555554, 555555556,  600000000,  624999999,  625000001,
     700000000, 800000000, 833333332, 833333334, 900000000, 1000000000, 1100000000, 1240000000, 1249999999};
+// The 10-digit class: its last range is 1249, the smallest iq leave at ranges 500, 555, 625 and
+// 833, and its first ranges hold most of its work, so every one of ranges 0 ... 10 is a sample.
+constexpr int64_t sample_ranges_10[] = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  20,  50,  100, 200,
+                                        300, 400, 499, 501, 555, 556, 600, 624, 626, 700, 800, 832, 834, 900, 1000,
+                                        1100, 1240, 1249};
 
 template <size_t N>
 void add_ranges(benchmark::internal::Benchmark* b, const int64_t (&ranges)[N], int64_t digits) {
@@ -161,6 +167,7 @@ void add_ranges(benchmark::internal::Benchmark* b, const int64_t (&ranges)[N], i
 
 BENCHMARK(BM_range_cost)->Name("BM_range_cost")->Apply([](auto* b) { add_ranges(b, sample_ranges_15, 15); });
 BENCHMARK(BM_range_cost)->Name("BM_range_cost_d16")->Apply([](auto* b) { add_ranges(b, sample_ranges_16, 16); });
+BENCHMARK(BM_range_cost)->Name("BM_range_cost_d10")->Apply([](auto* b) { add_ranges(b, sample_ranges_10, 10); });
 
 // The estimated pairs of the ranges from one sample range up to the next (excluded), for the
 // class's integral over those spans.
@@ -180,6 +187,7 @@ void add_spans(benchmark::internal::Benchmark* b, const int64_t (&ranges)[N], in
 
 BENCHMARK(BM_span_pairs)->Name("BM_span_pairs")->Apply([](auto* b) { add_spans(b, sample_ranges_15, 15); });
 BENCHMARK(BM_span_pairs)->Name("BM_span_pairs_d16")->Apply([](auto* b) { add_spans(b, sample_ranges_16, 16); });
+BENCHMARK(BM_span_pairs)->Name("BM_span_pairs_d10")->Apply([](auto* b) { add_spans(b, sample_ranges_10, 10); });
 
 // The model's estimate of the whole 15-digit class and what computing it costs.
 void BM_class_estimate(benchmark::State& state) {
