@@ -5,6 +5,11 @@
 
 WorkEstimate::WorkEstimate(std::span<const uint64_t> iqs, const DigitClass& bounds)
     : iqs_(iqs), bounds_(bounds), seconds_per_range_(fifteen_digit_cost.seconds_per_range) {
+  if (const RangeCostModel* own = class_cost_model(bounds.digits)) {
+    pieces_.assign(own->pieces.begin(), own->pieces.end());
+    seconds_per_range_ = own->seconds_per_range;
+    return;
+  }
   // 10^(15 - D) for a smaller class, 10^(D - 15) for a larger one.
   uint64_t scale = 1;
   for (int32_t d = bounds.digits; d < 15; ++d) scale *= 10;

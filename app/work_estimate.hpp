@@ -14,9 +14,10 @@
 class WorkEstimate {
  public:
   // The model of the class of bounds for the ascending iq values iqs (which must outlive it):
-  // the 15-digit model, its pieces moved for another class D to the ranges 10^(D-15) times
-  // theirs, where the same smallest iq leave the list's admissible part. Only the ratios of the
-  // costs matter, the rate measured so far sets the scale.
+  // the class's own measured model (class_cost_model) where it has one, otherwise the 15-digit
+  // model with its pieces moved to the ranges 10^(D-15) times theirs, where the same smallest iq
+  // leave the list's admissible part. Only the ratios of the costs matter, the rate measured so
+  // far sets the scale.
   WorkEstimate(std::span<const uint64_t> iqs, const DigitClass& bounds);
 
   // The estimated single-thread seconds of ranges first ... last (0 when first > last).

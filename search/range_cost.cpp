@@ -41,14 +41,30 @@ constexpr CostPiece sixteen_digit_pieces[] = {
     {1249999999, 6.893e-08},
 };
 
+// The same for the 10-digit class (33 sample ranges, every one of ranges 0 ... 10, its full list
+// of 268,676 entries).
+constexpr CostPiece ten_digit_pieces[] = {
+    {0, 1.075e-06}, {1, 9.327e-07}, {2, 8.254e-07}, {3, 8.191e-07},
+    {4, 8.547e-07}, {5, 8.956e-07}, {6, 8.586e-07}, {7, 7.866e-07},
+    {8, 7.513e-07}, {9, 7.346e-07}, {10, 6.957e-07}, {20, 5.358e-07},
+    {50, 4.196e-07}, {100, 3.561e-07}, {200, 3.231e-07}, {300, 3.763e-07},
+    {400, 4.022e-07}, {499, 2.799e-07}, {501, 1.716e-07}, {555, 2.142e-07},
+    {556, 2.256e-07}, {600, 2.067e-07}, {624, 2.609e-07}, {626, 3.776e-07},
+    {700, 3.793e-07}, {800, 3.174e-07}, {832, 1.669e-07}, {834, 1.486e-08},
+    {900, 1.493e-08}, {1000, 1.452e-08}, {1100, 1.335e-08}, {1240, 1.911e-08},
+    {1249, 2.562e-08},
+};
+
 }  // namespace
 
 const RangeCostModel fifteen_digit_cost = {.pieces = fifteen_digit_pieces, .seconds_per_range = 0.0078};
 const RangeCostModel sixteen_digit_cost = {.pieces = sixteen_digit_pieces, .seconds_per_range = 0.0099};
+const RangeCostModel ten_digit_cost = {.pieces = ten_digit_pieces, .seconds_per_range = 0.0066};
 
 const RangeCostModel* class_cost_model(int32_t digits) {
   if (digits == 15) return &fifteen_digit_cost;
   if (digits == 16) return &sixteen_digit_cost;
+  if (digits == 10) return &ten_digit_cost;
   return nullptr;
 }
 

@@ -1,8 +1,11 @@
 // The time left by the class cost model on recorded range times: the whole 10-digit class, whose
-// first ranges cost ten thousand times its last. After a tenth of the work (and later) the estimate
-// from the work left is within a factor of two of the time actually left (the 15-digit model,
-// moved to this class, overrates its middle ranges' pairs about twofold), where the count of
-// ranges is off a hundredfold. And the status line takes its time left from the work when given.
+// first ranges cost ten thousand times its last. After a tenth and a quarter of the work the
+// estimate from the work left, by the class's own model (measured on sample ranges, not on this
+// run), is within 25 % of the time actually left, later within a factor of two, where the count of
+// ranges is off a hundredfold. The later points are bound by the run, not the model: its ranges 2
+// to 6 took 1.7 to 2.6 times their single-thread seconds (a load of up to 23 on 15 cores), its
+// later ranges 0.7 to 1.4 times, so the rate measured over the first ranges is too slow for the
+// rest. And the status line takes its time left from the work when given.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,7 +49,10 @@ TEST(WorkEstimate, TimeLeftOfAWholeClassFromItsWork) {
   const uint64_t last = times.size() - 1;
   double total = 0;
   for (const double t : times) total += t;
-  for (const double share : {0.1, 0.25, 0.5, 0.75}) {
+  const struct {
+    double share, within;  // of the time actually left
+  } points[] = {{0.1, 0.25}, {0.25, 0.25}, {0.5, 1.0}, {0.75, 1.0}};
+  for (const auto [share, within] : points) {
     // The ranges in order until their time reaches share of the whole.
     double elapsed = 0;
     uint64_t k = 0;
@@ -55,7 +61,7 @@ TEST(WorkEstimate, TimeLeftOfAWholeClassFromItsWork) {
     const double by_work = time_left_at_rate(elapsed, work.of(0, k - 1), work.of(0, last));
     const double by_count = time_left_at_rate(elapsed, static_cast<double>(k), static_cast<double>(times.size()));
     SCOPED_TRACE("after " + std::to_string(k) + " ranges, " + std::to_string(elapsed) + " s of " + std::to_string(total));
-    EXPECT_LT(std::abs(by_work - actual), actual) << by_work << " s estimated, " << actual << " s left";
+    EXPECT_LT(std::abs(by_work - actual), within * actual) << by_work << " s estimated, " << actual << " s left";
     EXPECT_GT(std::abs(by_count - actual), 10 * std::abs(by_work - actual)) << by_count << " s by the count";
   }
 }
@@ -67,14 +73,32 @@ TEST(WorkEstimate, StatusLineTakesTheTimeLeftFromTheWork) {
   EXPECT_EQ(status_line_text(c), "1/10 ranges done (10.0%), 1 ranges/min, 0 cycles, about 9 min 00 s left");
 }
 
-// The pieces of the model move with the class: a range of class D stands for the ranges
-// 10^(15-D) times as far out in the 15-digit class, so its work per pair is the same there.
+// A class with a measured model of its own takes it; any other the 15-digit model with its pieces
+// moved: a range of class D stands for the ranges 10^(15-D) times as far out in the 15-digit class,
+// so its work per pair is the same there.
+TEST(WorkEstimate, MeasuredClassesTakeTheirOwnModel) {
+  const std::vector<uint64_t> iqs = {8, 12, 16, 20};
+  for (const int32_t digits : {10, 15, 16}) {
+    SCOPED_TRACE(digits);
+    const DigitClass bounds = digit_class(digits);
+    const RangeCostModel* own = class_cost_model(digits);
+    ASSERT_NE(own, nullptr);
+    const WorkEstimate work(iqs, bounds);
+    for (const uint64_t a : {0ULL, 1ULL, 7ULL, 600ULL, 833ULL, 834ULL}) {
+      EXPECT_DOUBLE_EQ(work.of(a, a), estimated_seconds(*own, iqs, a, a, bounds)) << a;
+    }
+    EXPECT_DOUBLE_EQ(work.of(0, 1249), estimated_seconds(*own, iqs, 0, 1249, bounds));
+  }
+}
+
 TEST(WorkEstimate, PiecesMoveWithTheClass) {
   const std::vector<uint64_t> iqs = {8, 12, 16};
-  const WorkEstimate fifteen(iqs, digit_class(15)), ten(iqs, digit_class(10));
-  EXPECT_NEAR(ten.of(832, 832) / ten.of(834, 834), fifteen.of(83200000, 83200000) / fifteen.of(83400000, 83400000), 1e-9);
-  EXPECT_GT(ten.of(832, 832), 5 * ten.of(834, 834));  // iq = 12 leaves at range 833
-  EXPECT_EQ(ten.of(5, 4), 0.0);
+  ASSERT_EQ(class_cost_model(11), nullptr);
+  const WorkEstimate fifteen(iqs, digit_class(15)), eleven(iqs, digit_class(11));
+  EXPECT_NEAR(eleven.of(8320, 8320) / eleven.of(8340, 8340),
+              fifteen.of(83200000, 83200000) / fifteen.of(83400000, 83400000), 1e-9);
+  EXPECT_GT(eleven.of(8320, 8320), 5 * eleven.of(8340, 8340));  // iq = 12 leaves at range 8333
+  EXPECT_EQ(eleven.of(5, 4), 0.0);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST_F(RangeCost, SpanSecondsAreTheSumOverItsRanges) {
 
 // The measured models start at range 0, ascend and stay positive; only measured classes have one.
 TEST(ClassCostModels, PiecesCoverTheClassInOrder) {
-  for (int32_t digits : {15, 16}) {
+  for (int32_t digits : {15, 16, 10}) {
     const RangeCostModel* m = class_cost_model(digits);
     ASSERT_NE(m, nullptr) << digits;
     ASSERT_FALSE(m->pieces.empty());
@@ -123,6 +123,8 @@ TEST(ClassCostModels, PiecesCoverTheClassInOrder) {
     EXPECT_GT(m->seconds_per_range, 0);
   }
   EXPECT_EQ(class_cost_model(15), &fifteen_digit_cost);
+  EXPECT_EQ(class_cost_model(16), &sixteen_digit_cost);
+  EXPECT_EQ(class_cost_model(10), &ten_digit_cost);
   EXPECT_EQ(class_cost_model(9), nullptr);
   EXPECT_EQ(class_cost_model(17), nullptr);
 }
