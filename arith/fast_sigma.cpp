@@ -5,6 +5,7 @@
 #include "arith/fast_factor.hpp"
 #include "arith/gcd.hpp"
 #include "arith/fast_primality.hpp"
+#include "arith/divisor_sum.hpp"
 #include "arith/small_prime_inverses.hpp"
 #include "arith/small_primes.hpp"
 #include "arith/vector_kernels.hpp"
@@ -38,14 +39,8 @@ uint64_t sigma_by_prime_list(uint64_t n) {
   collect_rough_primes(n, list, &count);
   uint64_t result = 1;
   for (int i = 0; i < count; ++i) {
-    const uint64_t p = list[i];
-    uint64_t s = 1, pk = 1;
-    while (n % p == 0) {
-      n /= p;
-      pk *= p;
-      s += pk;
-    }
-    result *= s;
+    uint64_t power;
+    result *= remove_prime_power(n, list[i], power);  // every listed prime divides n
   }
   return result;
 }

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
+
+#include "arith/small_prime_inverses.hpp"
 
 namespace {
 
@@ -44,29 +47,10 @@ int run_length(uint64_t iq, uint64_t limit) {
   return k;
 }
 
-// Divisibility by an odd prime p without a division: x is a multiple of p exactly when
-// x * p^-1 (mod 2^64) <= (2^64 - 1) div p, and then that product is x / p.
-struct odd_divisor {
-  uint64_t p;
-  uint64_t inverse;       // p^-1 mod 2^64
-  uint64_t max_quotient;  // (2^64 - 1) div p
-};
-
-constexpr uint64_t inverse_mod_2_64(uint64_t p) {
-  uint64_t x = p;                               // right in the lowest 3 bits for odd p
-  for (int i = 0; i < 5; ++i) x *= 2 - p * x;   // Newton steps double the right bits
-  return x;
-}
-
-constexpr auto make_odd_divisors() {
-  std::array<odd_divisor, iq_prime_count - 1> d{};
-  for (int i = 1; i < iq_prime_count; ++i)
-    d[i - 1] = {iq_primes[i], inverse_mod_2_64(iq_primes[i]), UINT64_MAX / iq_primes[i]};
-  return d;
-}
-
-constexpr auto odd_divisors = make_odd_divisors();
-static_assert(odd_divisors[14].p == 53 && odd_divisors[14].inverse * 53 == 1);
+// Divisibility by the odd primes 3 ... 53 without a division, from the search's table of the small
+// primes' inverses mod 2^64 (entry k here is the (k + 1)-th prime).
+constexpr const PrimeInverse* odd_divisors = small_prime_inverses.data() + 1;
+static_assert(small_prime_inverses[iq_prime_count - 1].p == 53);
 
 // The gcd rule over the odd primes odd_divisors[which[0 ... count - 1]], which must include every
 // odd prime factor of iq. g = gcd(iq, sigma) and sigma(g) are built one prime at a time: the
@@ -76,7 +60,7 @@ bool gcd_is_deficient(uint64_t iq, uint64_t sigma, const uint8_t* which, int cou
   uint64_t g = uint64_t{1} << twos;
   uint64_t sigma_g = (uint64_t{2} << twos) - 1;
   for (int i = 0; i < count; ++i) {
-    const odd_divisor& d = odd_divisors[which[i]];
+    const PrimeInverse& d = odd_divisors[which[i]];
     uint64_t x = iq, y = sigma, power = 1, power_sum = 1;
     while (x * d.inverse <= d.max_quotient && y * d.inverse <= d.max_quotient) {
       x *= d.inverse;
