@@ -209,9 +209,9 @@ void strong_test_base2_lanes(const uint64_t* n, int count, bool* passes) {
   bool in_vector[prime_lanes_batch];
   static_assert(prime_chains_batch == prime_lanes_batch);
   if (!test_the_rest(n, count, passes, in_vector, strong_test_base2_chains)) return;
-  // The lanes of the numbers done in chains get a stand-in modulus.
+  // The lanes of the numbers done in chains, and the idle ones, get a stand-in modulus.
   uint64_t m[prime_lanes_batch];
-  for (int i = 0; i < count; ++i) m[i] = in_vector[i] ? n[i] : 3;
+  for (int i = 0; i < prime_lanes_batch; ++i) m[i] = i < count && in_vector[i] ? n[i] : 3;
   bool vector_passes[prime_lanes_batch];
   strong_test_vectors(m, count, vector_passes);
   for (int i = 0; i < count; ++i) {
