@@ -83,10 +83,7 @@ TEST(ClusterRun, ResumesARunBegunByOneProcess) {
 
   RunDir run;
   const SpanFiles files(run.dir.path, first, last);
-  Child child = run.start({"--threads", "1", first, last});
-  ASSERT_TRUE(wait_for(child, [&] { return count_of(read_file(files.worklog()), "Range took") >= 1; }));
-  signal_child(child, SIGTERM);
-  ASSERT_EQ(wait_child(child).exit_code, 143);
+  ASSERT_EQ(run_stopped_after(run, files, {"--threads", "1", first, last}, 1).exit_code, 143);
   const ProcessResult r = run_cluster(run, {"--resume", "--threads", "1", first, last});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("Resuming the search of ranges 9751889 to 9751892 after range"), std::string::npos) << r.out;

@@ -247,10 +247,7 @@ TEST(ResumeFirstFormat, CheckedAgainstTheFilesThenContinued) {
   const Reference ref = reference_of(SpanFiles(whole.dir.path, cheap_first, cheap_last));
   RunDir run;
   const SpanFiles files(run.dir.path, cheap_first, cheap_last);
-  Child child = run.start({"--threads", "2", cheap_first, cheap_last});
-  ASSERT_TRUE(wait_for(child, [&] { return count_of(read_file(files.worklog()), "Range took") >= 3; }));
-  signal_child(child, SIGTERM);
-  ASSERT_EQ(wait_child(child).exit_code, 143);
+  ASSERT_EQ(run_stopped_after(run, files, {"--threads", "2", cheap_first, cheap_last}, 3).exit_code, 143);
   const Checkpoint stopped = checkpoint_of(files);
   ASSERT_TRUE(stopped.range_done);
   ASSERT_LT(stopped.last_range + 7, 120u);

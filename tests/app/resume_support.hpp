@@ -98,6 +98,17 @@ inline size_t count_of(const std::string& text, const std::string& piece) {
   return n;
 }
 
+// Starts a run of args in run and stops it with SIGTERM once the work log of files holds at least
+// `blocks` complete blocks; the stopped run's result (exit status 143 when it was still going).
+inline ProcessResult run_stopped_after(const RunDir& run, const SpanFiles& files, const std::vector<std::string>& args,
+                                       size_t blocks) {
+  Child child = run.start(args);
+  const bool reached = wait_for(child, [&] { return count_of(read_file(files.worklog()), "Range took") >= blocks; });
+  EXPECT_TRUE(reached) << "the run ended before " << blocks << " complete blocks";
+  signal_child(child, SIGTERM);
+  return wait_child(child);
+}
+
 // A stopped run: the files are exactly as long as the checkpoint records, they are the start of
 // the uninterrupted run's files, and the work log and the digest file hold just the complete
 // blocks up to the recorded last range.
