@@ -2,6 +2,7 @@
 // stop request, and the status clock.
 #include "app/block_writer.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/range_loop.hpp"
@@ -9,14 +10,20 @@
 #include "app/status_line.hpp"
 
 BlockWriter::BlockWriter(OutputStreams& streams, uint64_t first, uint64_t last, bool status_shown,
-                         bool record_checkpoints, const WorkEstimate* work)
+                         bool record_checkpoints, const WorkEstimate* work, const RunHooks* hooks,
+                         uint64_t span_first)
     : streams_(streams),
       next_(first),
       total_(last - first + 1),
       status_shown_(status_shown),
       record_checkpoints_(record_checkpoints),
-      work_(status_shown ? work : nullptr) {
-  if (work_ != nullptr) work_total_ = work_->of(first, last);
+      work_(status_shown || (hooks != nullptr && hooks->progress) ? work : nullptr),
+      hooks_(hooks) {
+  if (work_ != nullptr) {
+    work_total_ = work_->of(first, last);
+    if (span_first < first) work_before_ = work_->of(span_first, first - 1);
+    span_work_ = work_before_ + work_total_;
+  }
   if (status_shown_) start_status_line(streams_);
 }
 
@@ -26,12 +33,25 @@ void BlockWriter::add(uint64_t a, RangeOutput&& out, const std::optional<FileEnd
   if (work_ != nullptr) work_done_ += work_->of(a, a);
 }
 
+bool BlockWriter::checkpoint_due() const {
+  if (written_ == total_ || hooks_ == nullptr || !hooks_->may_record_checkpoint) return true;
+  return hooks_->may_record_checkpoint();
+}
+
+void BlockWriter::report_progress() const {
+  if (hooks_ == nullptr || !hooks_->progress) return;
+  double share = static_cast<double>(written_) / static_cast<double>(total_);
+  if (work_ != nullptr && span_work_ > 0) share = (work_before_ + work_written_) / span_work_;
+  hooks_->progress(written_ == total_ ? 1.0 : std::min(share, 1.0));
+}
+
 void BlockWriter::write_ready() {
   std::optional<FileEnds> ends;
   uint64_t count = 0;
   for (auto it = pending_.begin(); written_ < total_ && it != pending_.end() && it->first == next_;
        it = pending_.begin()) {
     write_range_block(streams_, it->second.out);
+    if (work_ != nullptr) work_written_ += work_->of(next_, next_);
     ends = it->second.ends;
     pending_.erase(it);
     ++written_;
@@ -39,11 +59,12 @@ void BlockWriter::write_ready() {
     ++count;
     if (record_checkpoints_ && stop_requested()) break;
   }
-  if (record_checkpoints_ && count > 0 &&
-      !record_range_done(streams_, next_ - 1, ends ? *ends : current_file_ends(streams_))) {
-    end_run(false);
+  if (record_checkpoints_ && count > 0 && (stop_requested() || checkpoint_due())) {
+    if (!record_range_done(streams_, next_ - 1, ends ? *ends : current_file_ends(streams_))) end_run(false);
+    if (hooks_ != nullptr && hooks_->checkpoint_recorded) hooks_->checkpoint_recorded();
   }
   if (record_checkpoints_ && stop_requested()) end_run(true);
+  if (count > 0) report_progress();
   update_status();
 }
 

@@ -5,6 +5,7 @@
 
 #include <mpi.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -137,7 +138,7 @@ void cluster_root_ranges(uint64_t first, uint64_t last, const RunSettings& setti
   if (first <= last) {
     const std::optional<WorkEstimate> work = work_estimate_of(settings.search);
     BlockWriter writer(*settings.streams, first, last, settings.status_line, settings.record_checkpoints,
-                       work ? &*work : nullptr);
+                       work ? &*work : nullptr, settings.hooks, std::min(settings.span_first, first));
     while (!writer.done()) {
       bool received = false;
       for (MPI_Status st; message_waiting(MPI_ANY_SOURCE, tag_block, st);) {

@@ -127,7 +127,7 @@ void search_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
   }
   const std::optional<WorkEstimate> work = work_estimate_of(settings.search);
   BlockWriter writer(*settings.streams, first, last, settings.status_line, settings.record_checkpoints,
-                     work ? &*work : nullptr);
+                     work ? &*work : nullptr, settings.hooks, std::min(settings.span_first, first));
   const int32_t workers = worker_count(settings.threads, queue.count);
   std::vector<std::thread> threads;
   for (int32_t i = 0; i < workers; ++i) {

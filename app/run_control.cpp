@@ -67,7 +67,7 @@ bool open_run_files(OutputStreams& streams, const CommandLine& c, const RangeArg
 
 // Everything after the command line is read: the start-up sequence, the ranges, the closing
 // lines and the final console read, with the run's output in streams.
-int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
+int search(const CommandLine& c, const JobRole& job, OutputStreams& streams, const RunHooks& hooks) {
   if (!c.error.empty()) return refuse(job, c.error);
   if (c.help || c.version) {
     if (job.writer && c.help) {
@@ -123,6 +123,8 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
   const uint64_t first = c.resume ? resume_first_range(cp) : widened(r.num1);
   settings.record_checkpoints = true;
   settings.cycles_before = cp.cycles_found;
+  settings.span_first = widened(r.num1);
+  settings.hooks = &hooks;
   if (job.writer) set_stop_mode(StopMode::finish_block);
   job_search_ranges(job, first, widened(r.num2), settings);
   if (!job.writer) return 0;
@@ -131,20 +133,20 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
   if (stop_requested()) exit_by_stop_signal();  // came with the closing lines: nothing is left to do
   leave_job(job);  // the other processes need not wait for the final console read
   release_span_lock();  // the search is over, though the process waits for its input
-  std::cin >> final_console_input;
+  if (hooks.final_console_read) std::cin >> final_console_input;
   return 0;
 }
 
 }  // namespace
 
-int run_search(int argc, char** argv) {
+int run_search(int argc, char** argv, const RunHooks& hooks) {
   const CommandLine c = parse_command_line(argc, argv);
   std::string refusal;
   const JobRole job = join_job(argc, argv, refusal);
   if (!refusal.empty()) return refuse(job, refusal);
   OutputStreams streams;
   if (!job.writer) streams.console = nullptr;
-  const int status = search(c, job, streams);
+  const int status = search(c, job, streams, hooks);
   release_span_lock();
   leave_job(job);
   return status;
