@@ -18,7 +18,8 @@ BlockWriter::BlockWriter(OutputStreams& streams, uint64_t first, uint64_t last, 
       status_shown_(status_shown),
       record_checkpoints_(record_checkpoints),
       work_(status_shown || (hooks != nullptr && hooks->progress) ? work : nullptr),
-      hooks_(hooks) {
+      hooks_(hooks),
+      ranges_before_(span_first < first ? first - span_first : 0) {
   if (work_ != nullptr) {
     work_total_ = work_->of(first, last);
     if (span_first < first) work_before_ = work_->of(span_first, first - 1);
@@ -40,7 +41,7 @@ bool BlockWriter::checkpoint_due() const {
 
 void BlockWriter::report_progress() const {
   if (hooks_ == nullptr || !hooks_->progress) return;
-  double share = static_cast<double>(written_) / static_cast<double>(total_);
+  double share = static_cast<double>(ranges_before_ + written_) / static_cast<double>(ranges_before_ + total_);
   if (work_ != nullptr && span_work_ > 0) share = (work_before_ + work_written_) / span_work_;
   hooks_->progress(written_ == total_ ? 1.0 : std::min(share, 1.0));
 }

@@ -71,6 +71,7 @@ class BlockWriter {
   std::map<uint64_t, Block> pending_;  // blocks arrived ahead of next_
   const WorkEstimate* work_;           // null: the time left goes by the count of ranges
   const RunHooks* hooks_;              // null: none
+  uint64_t ranges_before_;             // the ranges span_first ... first - 1
   double work_before_ = 0;             // the estimated work of span_first ... first - 1
   double work_written_ = 0;            // and of the blocks written
   double work_done_ = 0;               // the estimated work of the blocks arrived

@@ -116,12 +116,11 @@ int run_task(int32_t nthreads) {
   std::string text, fault;
   WorkUnit unit;
   const std::string input = resolved(unit_input_name);
-  if (!read_file(input, text)) {
-    boinc_finish_message(2, ("valdrin_boinc: cannot read the work unit " + input).c_str(), false);
-    return 2;
-  }
-  if (!parse_work_unit(text, unit, fault)) {
-    boinc_finish_message(2, ("valdrin_boinc: " + input + ": " + fault).c_str(), false);
+  if (!read_file(input, text)) fault = "cannot read the work unit " + input;
+  else if (!parse_work_unit(text, unit, fault)) fault = input + ": " + fault;
+  if (!fault.empty()) {
+    log_line(fault);
+    boinc_finish_message(2, ("valdrin_boinc: " + fault).c_str(), false);
     return 2;
   }
   log_line("unit " + work_unit_name(unit) + " on " + (threads > 0 ? std::to_string(threads) : "all") + " threads");

@@ -24,14 +24,14 @@ const char usage_text[] =
     "Usage: valdrin-boinc units --digits D [--span A B] --units N --dir DIR\n"
     "       valdrin-boinc check DIGEST CYCLES\n"
     "       valdrin-boinc compare DIGEST1 CYCLES1 DIGEST2 CYCLES2\n"
-    "       valdrin-boinc assimilate DIR UNIT DIGEST CYCLES\n"
+    "       valdrin-boinc assimilate DIR UNIT|UNIT_ID DIGEST CYCLES\n"
     "       valdrin-boinc assimilate DIR --error MASK UNIT UNIT_ID BATCH\n"
     "       valdrin-boinc same-cycles FILE1 FILE2\n"
     "\n"
     "  units        cuts the ranges A to B of the D-digit class (default: all of it) into at\n"
     "               most N units of equal estimated cost, writes each unit's file DIR/<unit>\n"
     "               and prints one line per unit: <unit> <rsc_fpops_est> <rsc_fpops_bound>\n"
-    "  check        exit 0 when a result (its uploaded files, named <unit>_<replica>_<i>) is\n"
+    "  check        exit 0 when a result (its uploaded files, <unit>_<replica>[_r<n>]_<i>) is\n"
     "               well formed for its unit, 1 otherwise\n"
     "  compare      exit 0 when two results of a unit agree (same work, same digests, same\n"
     "               cycles), 1 otherwise\n"
@@ -162,8 +162,12 @@ int main(int argc, char** argv) {
   if (command == "assimilate") {
     if (rest.size() == 6 && rest[1] == "--error") return record_failed_unit(rest[0], rest[3], rest[2], std::cerr);
     if (rest.size() != 4) return usage_error("assimilate: DIR UNIT DIGEST CYCLES expected");
+    // The unit by its name, or (when the assimilator passes the unit's id) by the name of its
+    // digest file.
     WorkUnit unit;
-    if (!parse_work_unit_name(rest[1], unit)) return usage_error("assimilate: '" + rest[1] + "' is not a unit name");
+    if (!parse_work_unit_name(rest[1], unit) && !unit_of_output_path(rest[2], unit)) {
+      return usage_error("assimilate: neither '" + rest[1] + "' nor " + rest[2] + " names a unit");
+    }
     UnitResult r;
     std::string fault;
     if (!read_unit_result(unit, rest[2], rest[3], r, fault)) {

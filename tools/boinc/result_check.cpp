@@ -118,13 +118,24 @@ bool results_agree(const UnitResult& a, const UnitResult& b, std::string& differ
 }
 
 bool unit_of_output_path(const std::string& path, WorkUnit& unit) {
+  // <unit>_<replica>[_r<random>]_<file>: the server adds the random part to the names of the
+  // files it accepts uploads for.
   std::string name = std::filesystem::path(path).filename().string();
-  for (int k = 0; k < 2; ++k) {
+  const auto drop_number = [&name](bool random_part) {
     const size_t us = name.rfind('_');
     if (us == std::string::npos) return false;
+    std::string tail = name.substr(us + 1);
+    if (random_part) {
+      if (tail.size() < 2 || tail[0] != 'r') return false;
+      tail.erase(0, 1);
+    }
     uint64_t v = 0;
-    if (!read_number(name.substr(us + 1), v)) return false;
+    if (!read_number(tail, v)) return false;
     name.resize(us);
-  }
+    return true;
+  };
+  if (!drop_number(false)) return false;
+  drop_number(true);
+  if (!drop_number(false)) return false;
   return parse_work_unit_name(name, unit);
 }
