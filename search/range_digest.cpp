@@ -2,16 +2,11 @@
 #include "search/range_digest.hpp"
 
 #include <charconv>
-#include <cstdio>
 #include <vector>
 
-namespace {
+#include "search/hex_text.hpp"
 
-std::string hex16(uint64_t v) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-  return text;
-}
+namespace {
 
 // w in double quotes.
 std::string quote(std::string_view w) {
@@ -59,10 +54,7 @@ struct WordReader {
   }
 
   bool hex(std::string_view key, std::string_view v, uint64_t& n) {
-    if (v.size() != 16 || v.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
-      return fail(quote(v) + " is not a valid " + std::string(key) + " (16 hex digits)");
-    }
-    std::from_chars(v.data(), v.data() + v.size(), n, 16);
+    if (!parse_hex16(v, n)) return fail(quote(v) + " is not a valid " + std::string(key) + " (16 hex digits)");
     return true;
   }
 
