@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "search/digit_class.hpp"
 #include "search/iq_list_identity.hpp"
 
 // A field added later gets the value that a checkpoint of an older format means as its default
 // here, and one row in the field table of checkpoint.cpp (its key, the format it comes with, how
 // it is written and read); that raises the format written to the new one.
 struct Checkpoint {
-  int32_t digits = 15;         // the class searched; it names the files
+  int32_t digits = default_class_digits;  // the class searched; it names the files
   int64_t num1 = 0;
   int64_t num2 = 0;
   bool range_done = false;     // some range is complete in both files
@@ -42,8 +43,13 @@ bool parse_checkpoint_text(std::string_view text, Checkpoint& c, std::string& fa
 
 // Replaces the file path by text atomically: written to path + ".tmp", flushed to disk, renamed,
 // and the directory flushed, so after a crash path holds either the old or the new text. On
-// failure error says why, naming path, and path is unchanged.
+// failure error says why, naming path, and path is unchanged. Neither path nor its temporary
+// file may be a symbolic link or anything but a regular file (can_replace_atomically).
 bool write_file_atomically(const std::string& path, std::string_view text, std::string& error);
+
+// Whether write_file_atomically may replace path: path and path + ".tmp" are missing or regular
+// files, not symbolic links. When not, error names the one that is not and the result is false.
+bool can_replace_atomically(const std::string& path, std::string& error);
 
 // Reads and parses the checkpoint file name. Errors name the file: missing (with the other
 // checkpoints of the directory, if any), unreadable or damaged.

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "tools/iqlist_generate.hpp"
+#include "search/digit_class.hpp"
 
 const char* const usage_lines[usage_line_count] = {
     "Valdrin version 1.0",
@@ -217,12 +217,6 @@ int64_t range_number(const char* which, const std::string& text, const DigitClas
 
 }  // namespace
 
-DigitClass class_with_last_range(int32_t digits) {
-  DigitClass c = digit_class(digits);
-  c.last_range = class_last_range(c.n_ceiling, smallest_listed_iq(c.n_ceiling));
-  return c;
-}
-
 RangeArguments settle_range_numbers(const std::vector<std::string>& positional, const DigitClass& bounds) {
   RangeArguments r;
   r.num1 = range_number("first", positional[0], bounds, r.error);
@@ -234,6 +228,11 @@ RangeArguments settle_range_numbers(const std::vector<std::string>& positional, 
   }
   r.num2 = range_number("second", positional[1], bounds, r.error);
   if (r.num2 < 0) {
+    return r;
+  } else if (positional.size() > 2 && bounds.digits != default_class_digits) {
+    // The 15-digit class ignores what follows num2, as it always has; the others read strictly.
+    r.error = "valdrin: a third range argument \"" + positional[2] + "\" was given; the " +
+              std::to_string(bounds.digits) + "-digit class takes two range numbers, num1 and num2";
     return r;
   } else if (r.num2 < r.num1) {
     r.num2 = r.num1;

@@ -2,17 +2,11 @@
 #include "search/range_digest.hpp"
 
 #include <charconv>
-#include <cstdio>
+#include <vector>
+
+#include "search/hex_text.hpp"
 
 namespace {
-
-constexpr int32_t max_digits = 18;
-
-std::string hex16(uint64_t v) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-  return text;
-}
 
 // w in double quotes.
 std::string quote(std::string_view w) {
@@ -60,10 +54,7 @@ struct WordReader {
   }
 
   bool hex(std::string_view key, std::string_view v, uint64_t& n) {
-    if (v.size() != 16 || v.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
-      return fail(quote(v) + " is not a valid " + std::string(key) + " (16 hex digits)");
-    }
-    std::from_chars(v.data(), v.data() + v.size(), n, 16);
+    if (!parse_hex16(v, n)) return fail(quote(v) + " is not a valid " + std::string(key) + " (16 hex digits)");
     return true;
   }
 
@@ -78,11 +69,35 @@ constexpr uint64_t DigestCounts::*count_members[digest_field_count] = {
     &DigestCounts::q_kept, &DigestCounts::pairs,  &DigestCounts::t_at_least_n, &DigestCounts::followed,
     &DigestCounts::terms,  &DigestCounts::cycles, &DigestCounts::too_long,     &DigestCounts::checksum};
 
-bool parse_words(WordReader& in, RangeDigest& d) {
+// The named fields after the checksum: each key known to fields and met at most once.
+bool parse_named_fields(WordReader& in, std::span<const DigestNamedField> fields, RangeDigest& d) {
+  std::vector<bool> met(fields.size(), false);
+  while (!in.rest.empty()) {
+    std::string_view key, v;
+    if (!in.word(key)) return false;
+    size_t k = 0;
+    while (k < fields.size() && fields[k].key != key) ++k;
+    if (k == fields.size()) {
+      return in.fail("text after the checksum: " + quote(key) + " is no field this program knows");
+    }
+    if (met[k]) return in.fail("the field " + quote(key) + " twice");
+    met[k] = true;
+    if (in.rest.empty()) return in.fail("no value after " + quote(key));
+    if (!in.word(v)) return false;
+    std::string why;
+    if (!fields[k].read(v, d, why)) return in.fail(quote(v) + " is not a valid " + std::string(key) + ": " + why);
+  }
+  return true;
+}
+
+bool parse_words(WordReader& in, std::span<const DigestNamedField> fields, RangeDigest& d) {
   uint64_t digits = 0, count = 0;
   std::string_view v;
   if (!in.decimal("range", d.range) || !in.decimal("class", digits)) return false;
-  if (digits < 1 || digits > max_digits) return in.fail("class " + std::to_string(digits) + " is not from 1 to 18");
+  if (digits < static_cast<uint64_t>(min_class_digits) || digits > static_cast<uint64_t>(max_class_digits)) {
+    return in.fail("class " + std::to_string(digits) + " is not from " + std::to_string(min_class_digits) + " to " +
+                   std::to_string(max_class_digits));
+  }
   d.digits = static_cast<int32_t>(digits);
   if (!in.decimal("list", count)) return false;
   if (count > INT64_MAX) return in.fail("the list's entry count is too large");
@@ -92,9 +107,11 @@ bool parse_words(WordReader& in, RangeDigest& d) {
     if (!in.decimal(digest_fields[k], (d.counts.*count_members[k]))) return false;
   }
   if (!in.value("checksum", v) || !in.hex("checksum", v, d.counts.checksum)) return false;
-  if (!in.rest.empty()) return in.fail("text after the checksum");
-  return true;
+  return parse_named_fields(in, fields, d);
 }
+
+// The named fields of this program: none yet (a line of the first format is a whole line).
+constexpr std::span<const DigestNamedField> named_fields{};
 
 // Why the counts of c cannot come from one search of a range, or empty.
 std::string inconsistency(const DigestCounts& c) {
@@ -114,7 +131,11 @@ DigestCounts& DigestCounts::operator+=(const DigestCounts& o) {
 
 uint64_t digest_field(const DigestCounts& c, int k) { return c.*count_members[k]; }
 
-std::string digest_line(const RangeDigest& d) {
+std::span<const DigestNamedField> digest_named_fields() { return named_fields; }
+
+std::string digest_line(const RangeDigest& d) { return digest_line(d, named_fields); }
+
+std::string digest_line(const RangeDigest& d, std::span<const DigestNamedField> fields) {
   std::string line = "range " + std::to_string(d.range) + " class " + std::to_string(d.digits) + " list " +
                      std::to_string(d.iq_list.count) + " " + hex16(d.iq_list.checksum);
   for (int k = 0; k + 1 < digest_field_count; ++k) {
@@ -123,13 +144,45 @@ std::string digest_line(const RangeDigest& d) {
     line += ' ';
     line += std::to_string(digest_field(d.counts, k));
   }
-  return line + " checksum " + hex16(d.counts.checksum);
+  line += " checksum " + hex16(d.counts.checksum);
+  for (const DigestNamedField& f : fields) {
+    const std::string v = f.write(d);
+    if (v.empty()) continue;
+    line += ' ';
+    line += f.key;
+    line += ' ';
+    line += v;
+  }
+  return line;
+}
+
+std::string digest_field_text(const RangeDigest& d, DigestFieldRole role) {
+  return digest_field_text(d, role, named_fields);
+}
+
+std::string digest_field_text(const RangeDigest& d, DigestFieldRole role, std::span<const DigestNamedField> fields) {
+  std::string text;
+  for (const DigestNamedField& f : fields) {
+    if (f.role != role) continue;
+    const std::string v = f.write(d);
+    if (v.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += f.key;
+    text += ' ';
+    text += v;
+  }
+  return text;
 }
 
 bool parse_digest_line(std::string_view line, RangeDigest& d, std::string& fault) {
+  return parse_digest_line(line, named_fields, d, fault);
+}
+
+bool parse_digest_line(std::string_view line, std::span<const DigestNamedField> fields, RangeDigest& d,
+                       std::string& fault) {
   WordReader in{line, {}};
   RangeDigest r;
-  if (!parse_words(in, r)) {
+  if (!parse_words(in, fields, r)) {
     fault = in.fault;
     return false;
   }
