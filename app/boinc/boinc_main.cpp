@@ -21,7 +21,7 @@
 #include "app/run_control.hpp"
 #include "app/standard_descriptors.hpp"
 #include "search/search_config.hpp"
-#include "tools/iqlist_generate.hpp"
+#include "search/iq_list_rules.hpp"
 #include "tools/iqlist_output.hpp"
 
 #include "app_ipc.h"

@@ -16,7 +16,7 @@
 #include "arith/divisor_sum.hpp"
 #include "search/search_config.hpp"
 #include "search/window.hpp"
-#include "tools/iqlist_generate.hpp"
+#include "search/iq_list_rules.hpp"
 
 namespace {
 

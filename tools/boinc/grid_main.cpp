@@ -16,7 +16,7 @@
 #include "tools/boinc/assimilate.hpp"
 #include "tools/boinc/result_check.hpp"
 #include "tools/boinc/unit_plan.hpp"
-#include "tools/iqlist_generate.hpp"
+#include "search/iq_list_rules.hpp"
 
 namespace {
 
