@@ -194,8 +194,11 @@ cp "$grid_tool" "$proot/bin/valdrin-boinc"
 for role in check compare; do
   printf '#!/bin/sh\nexec "$(dirname "$0")/valdrin-boinc" %s "$@"\n' "$role" > "$proot/bin/valdrin_$role"
 done
-printf '#!/bin/sh\nbin=$(cd "$(dirname "$0")" \&\& pwd)\nexec "$bin/valdrin-boinc" assimilate "$bin/../valdrin" "$@"\n' \
-  > "$proot/bin/valdrin_assimilate"
+cat > "$proot/bin/valdrin_assimilate" <<'SH'
+#!/bin/sh
+bin=$(cd "$(dirname "$0")" && pwd)
+exec "$bin/valdrin-boinc" assimilate "$bin/../valdrin" "$@"
+SH
 chmod +x "$proot"/bin/valdrin_*
 mkdir -p "$proot/valdrin"
 
@@ -213,16 +216,20 @@ text = text.replace("</boinc>", app + "</boinc>", 1)
 open(path, "w").write(text)
 PY
 (cd "$proot" && ./bin/xadd) > "$run/xadd.log" 2>&1 || die "xadd (see $run/xadd.log)"
-version_dir=$proot/apps/valdrin/1.00/x86_64-pc-linux-gnu__mt
-mkdir -p "$version_dir"
+# Two versions of the same program: the multithreaded one (plan class mt, for hosts with 2 or
+# more usable CPUs: one task on all of them) and the plain one for single-CPU hosts.
 app_file=valdrin_boinc_1.00_x86_64-pc-linux-gnu
-cp "$bin/valdrin_boinc" "$version_dir/$app_file"
-"$proot/bin/sign_executable" "$version_dir/$app_file" "$proot/keys/code_sign_private" > "$version_dir/$app_file.sig" ||
-  die "signing the app"
+for plan in __mt ""; do
+  version_dir=$proot/apps/valdrin/1.00/x86_64-pc-linux-gnu$plan
+  mkdir -p "$version_dir"
+  cp "$bin/valdrin_boinc" "$version_dir/$app_file"
+  "$proot/bin/sign_executable" "$version_dir/$app_file" "$proot/keys/code_sign_private" > "$version_dir/$app_file.sig" ||
+    die "signing the app"
+done
 (cd "$proot" && ./bin/update_versions --noconfirm) > "$run/update_versions.log" 2>&1 ||
   die "update_versions (see $run/update_versions.log)"
-grep -q "App version added successfully" "$run/update_versions.log" || die "update_versions added no version"
-log "app valdrin 1.00 (x86_64-pc-linux-gnu, plan class mt) added and signed"
+[ "$(grep -c "App version added successfully" "$run/update_versions.log")" = 2 ] || die "update_versions did not add both versions"
+log "app valdrin 1.00 for x86_64-pc-linux-gnu (plain and plan class mt) added and signed"
 
 # --- 5. Apache on 127.0.0.1 with PHP and CGI, the project's httpd.conf included ----------------
 php_module=$(ls /usr/lib/apache2/modules/libphp*.so | head -1)
@@ -430,8 +437,17 @@ while :; do
     if [ -n "${name:-}" ] && task_field 2 "fraction done" | grep -q "^$name 0\."; then
       killed_task=$name
       kill -9 "$(cat "$run/client2/client.pid")"
+      wait "$(cat "$run/client2/client.pid")" 2>/dev/null   # reaped, so its tasks see it gone
       log "client 2 killed while $name ran (checkpoint at $cpu s of CPU)"
-      sleep 3
+      # Its tasks notice that the client is gone and end; the new client starts them again.
+      for _ in $(seq 60); do
+        slot_processes=$(for p in /proc/[0-9]*; do
+          case "$(readlink "$p/cwd" 2>/dev/null)" in "$run/client2/slots/"*) echo "${p#/proc/}";; esac
+        done)
+        [ -z "$slot_processes" ] && break
+        sleep 1
+      done
+      [ -n "$slot_processes" ] && log "client 2's tasks still run without their client: $slot_processes"
       start_client 2
       log "client 2 started again"
     fi
