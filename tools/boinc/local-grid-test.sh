@@ -302,7 +302,12 @@ start_client() {
     --skip_cpu_benchmarks --no_info_fetch --no_priority_change --sched_retry_delay_min 5 --sched_retry_delay_max 20 --redirectio) &
   echo $! > "$dir/client.pid"
   echo $! >> "$pids_file"
-  for _ in $(seq 30); do rpc "$i" --get_cc_status >/dev/null 2>&1 && return 0; sleep 1; done
+  for _ in $(seq 90); do rpc "$i" --get_cc_status >/dev/null 2>&1 && return 0; sleep 1; done
+  {
+    echo "client $i: process $(cat "$dir/client.pid"): $(ps -o stat=,cmd= -p "$(cat "$dir/client.pid")")"
+    tail -5 "$dir/stdoutdae.txt" "$dir/stderrdae.txt"
+    ss -ltnp | grep ":$((31420 + i)) "
+  } 2>&1 | sed 's/^/    /'
   die "client $i did not answer on its GUI RPC port"
 }
 for i in 1 2 3; do
