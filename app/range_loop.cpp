@@ -16,18 +16,15 @@
 #include "app/signals.hpp"
 #include "app/worklog_lines.hpp"
 #include "search/cycle_report.hpp"
-#include "search/scan.hpp"
+#include "search/range_part.hpp"
 #include "search/tick_counter.hpp"
 
 void compute_range(const SearchConfig& config, Window& w, uint64_t a, RangeOutput& out) {
   const std::string doing = doing_range_line(current_timestamp_prefix(), a);
   emit_line(out, Stream::console, doing);
   emit_line(out, Stream::worklog, doing);
-  const uint32_t t0 = tick_ms();
-  sieve_range_window(w, range_start(a), config);
-  scan_window(w, config, out);
-  const uint32_t t1 = tick_ms();
-  emit_line(out, Stream::worklog, range_took_line(t0, t1));
+  const uint32_t ms = search_range_part(config, w, range_part(a, 0, range_blocks), out);
+  emit_line(out, Stream::worklog, range_took_line(0, ms));
   const RangeDigest digest{.range = a, .digits = config.bounds.digits, .iq_list = config.list_identity, .counts = out.digest};
   emit_line(out, Stream::digest, digest_line(digest));
 }
