@@ -114,6 +114,8 @@ DigestCounts& DigestCounts::operator+=(const DigestCounts& o) {
 
 uint64_t digest_field(const DigestCounts& c, int k) { return c.*count_members[k]; }
 
+void set_digest_field(DigestCounts& c, int k, uint64_t v) { c.*count_members[k] = v; }
+
 std::string digest_line(const RangeDigest& d) {
   std::string line = "range " + std::to_string(d.range) + " class " + std::to_string(d.digits) + " list " +
                      std::to_string(d.iq_list.count) + " " + hex16(d.iq_list.checksum);

@@ -69,6 +69,8 @@ inline constexpr int digest_field_count = 8;
 
 // The k-th field of c, in the order of digest_fields.
 uint64_t digest_field(const DigestCounts& c, int k);
+// Sets the k-th field of c to v.
+void set_digest_field(DigestCounts& c, int k, uint64_t v);
 
 // The text line of d, without a line end:
 // "range 9751890 class 15 list 7047204 89abcdef01234567 q 220000 pairs ... checksum 0123456789abcdef"

@@ -5,6 +5,8 @@
 // its pairs lie in exactly one part.
 #pragma once
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "search/range_output.hpp"
 #include "search/search_config.hpp"
@@ -39,3 +41,10 @@ inline RangePart range_part(uint64_t a, int32_t first, int32_t end) { return {a,
 // to out.cycles. Returns the milliseconds the sieve and the scan took.
 uint32_t search_range_part(const SearchConfig& config, Window& w, const RangePart& part, RangeOutput& out,
                            bool window_holds_range = false);
+
+// The estimated pairs of each block of range a with the ascending iq values iqs (range_blocks
+// values): the iq with bounds.n_floor < iq * q <= bounds.n_ceiling for each q below 10,000 without
+// a prime factor up to 53; above, where a single q weighs little, those of the block's middle q
+// times its 100 entries and the share of live q (live_q_density). For cutting a heavy range into
+// parts of about equal cost without sieving it.
+std::vector<double> estimated_block_pairs(std::span<const uint64_t> iqs, uint64_t a, const DigitClass& bounds);
