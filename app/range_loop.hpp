@@ -4,6 +4,7 @@
 // thread hands the finished blocks to the ordered block writer (block_writer.hpp).
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "search/range_output.hpp"
 #include "search/search_config.hpp"
@@ -13,6 +14,14 @@
 // console and the work log, the sieve and the scan of the range as config says, and the "Range
 // took" line on the work log. Lines written through or collected, as out says.
 void compute_range(const SearchConfig& config, Window& w, uint64_t a, RangeOutput& out);
+
+// The first lines of range a's block: prefix, then "Doing range <a>*10e6...", on the console and
+// the work log.
+void emit_range_start(std::string_view prefix, uint64_t a, RangeOutput& out);
+
+// The last lines of range a's block, searched in ms milliseconds with the counts out.digest: the
+// "Range took" line on the work log and the range's digest line.
+void emit_range_end(const SearchConfig& config, uint64_t a, uint32_t ms, RangeOutput& out);
 
 // Writes a computed range to streams: its collected lines (none when they were written through)
 // and its cycles, added to streams.cycles_found.

@@ -112,9 +112,7 @@ std::optional<std::pair<uint64_t, RangeOutput>> PartAssembly::add(PartBlock&& bl
   parts.by_first.emplace(first, std::move(block));
   if (parts.blocks < range_blocks) return std::nullopt;
   RangeOutput out;
-  const std::string doing = doing_range_line(parts.by_first.begin()->second.started, a);
-  emit_line(out, Stream::console, doing);
-  emit_line(out, Stream::worklog, doing);
+  emit_range_start(parts.by_first.begin()->second.started, a, out);
   uint32_t ms = 0;
   for (auto& [b, p] : parts.by_first) {
     for (auto& line : p.out.lines) out.lines.push_back(std::move(line));
@@ -122,10 +120,7 @@ std::optional<std::pair<uint64_t, RangeOutput>> PartAssembly::add(PartBlock&& bl
     out.digest += p.out.digest;
     ms += p.ms;
   }
-  emit_line(out, Stream::worklog, range_took_line(0, ms));
-  const RangeDigest digest{.range = a, .digits = config_.bounds.digits, .iq_list = config_.list_identity,
-                           .counts = out.digest};
-  emit_line(out, Stream::digest, digest_line(digest));
+  emit_range_end(config_, a, ms, out);
   ranges_.erase(a);
   return std::make_pair(a, std::move(out));
 }
