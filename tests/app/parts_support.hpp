@@ -27,21 +27,7 @@ inline std::string class_list_text(int32_t digits, uint64_t iq_limit = UINT64_MA
 
 // The dates, the seconds of "Range took" and the seconds of the progress lines masked; every
 // line kept, so a progress line in the wrong place or missing shows.
-inline std::string masked_times(const std::string& text) {
-  std::string out;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    const bool ended = end != std::string::npos;
-    if (!ended) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
-    // masked() of one line without its end masks it alone.
-    out += progress_line(line) ? line.substr(0, line.find(" is done. Time = ")) + " is done. Time = <s>" : masked(line);
-    if (ended) out += '\n';
-  }
-  return out;
-}
+inline std::string masked_times(const std::string& text) { return masked(text, true); }
 
 // A search of ranges first ... last of a class with its list file list.txt in a directory of its
 // own: the console, the cycles file, the work log and the digest file after the run.
