@@ -12,7 +12,7 @@
 #include "masked_output.hpp"
 #include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
-#include "tools/iqlist_generate.hpp"
+#include "search/iq_list_rules.hpp"
 
 // The list of the class of `digits` digits (iq up to 10^digits), cut to iq <= iq_limit, as text.
 inline std::string class_list_text(int32_t digits, uint64_t iq_limit = UINT64_MAX) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/range_parts.hpp"
-#include "search/iq_list.hpp"
-#include "tools/iqlist_generate.hpp"
+#include "search/iq_list_arrays.hpp"
+#include "search/iq_list_rules.hpp"
 
 namespace {
 

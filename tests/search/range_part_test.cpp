@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "arith/sieving_primes.hpp"
-#include "search/iq_list.hpp"
+#include "search/iq_list_arrays.hpp"
 #include "search/range_part.hpp"
 #include "search/window.hpp"
 #include "search_support.hpp"
-#include "tools/iqlist_generate.hpp"
+#include "search/iq_list_rules.hpp"
 
 namespace {
 
