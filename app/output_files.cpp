@@ -2,10 +2,6 @@
 // again, cut back to their recorded lengths, for a resumed one.
 #include "app/output_files.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +14,7 @@
 #include "app/console.hpp"
 #include "app/file_names.hpp"
 #include "app/run_files.hpp"
+#include "platform/files.hpp"
 #include "search/range_output.hpp"
 
 namespace {
@@ -41,19 +38,20 @@ struct OpenedFile {
 // Opens name for writing, creating it when it does not exist; errno tells why when fd < 0.
 OpenedFile open_for_writing(const std::string& name) {
   OpenedFile f;
-  f.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  using namespace platform;
+  f.fd = open_file(name, file_write | file_create | file_exclusive);
   if (f.fd >= 0) {
     f.created = true;
   } else if (errno == EEXIST) {
-    f.fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+    f.fd = open_file(name, file_write);
   }
   return f;
 }
 
 void give_up(OpenedFile& f, const std::string& name) {
   if (f.fd < 0) return;
-  ::close(f.fd);
-  if (f.created) ::unlink(name.c_str());
+  platform::close_file(f.fd);
+  if (f.created) platform::remove_file(name);
 }
 
 // Cuts the files to their lengths, puts the positions at the ends and points the streams at
@@ -62,9 +60,8 @@ bool truncate_and_attach(OutputStreams& out, const int (&fds)[file_count], const
                          const uint64_t (&lengths)[file_count], const char* what) {
   std::FILE* streams[file_count] = {nullptr, nullptr, nullptr};
   for (int i = 0; i < file_count; ++i) {
-    const auto length = static_cast<off_t>(lengths[i]);
-    if (::ftruncate(fds[i], length) != 0 || ::lseek(fds[i], length, SEEK_SET) != length ||
-        (streams[i] = ::fdopen(fds[i], "w")) == nullptr) {
+    if (!platform::cut_file(fds[i], lengths[i]) || !platform::seek_file(fds[i], lengths[i]) ||
+        (streams[i] = platform::stream_of(fds[i])) == nullptr) {
       const int error = errno;
       error_line(std::string("valdrin: cannot ") + what + " " + file_roles[i] + " " + names[i] + ": " + std::strerror(error));
       return false;
@@ -81,9 +78,8 @@ bool truncate_and_attach(OutputStreams& out, const int (&fds)[file_count], const
 bool read_part(int fd, uint64_t from, uint64_t to, const std::function<void(std::string_view)>& take) {
   std::vector<char> buffer(size_t{1} << 16);
   while (from < to) {
-    const ssize_t got = ::pread(fd, buffer.data(), static_cast<size_t>(std::min<uint64_t>(buffer.size(), to - from)),
-                                static_cast<off_t>(from));
-    if (got < 0 && errno == EINTR) continue;
+    const std::ptrdiff_t got =
+        platform::read_at(fd, buffer.data(), static_cast<size_t>(std::min<uint64_t>(buffer.size(), to - from)), from);
     if (got <= 0) {
       if (got == 0) errno = EIO;
       return false;
@@ -131,7 +127,7 @@ bool reopen_output_files(OutputStreams& streams, const Checkpoint& c, const std:
       if (i == 2 && !c.digest_file) {
         give_up(new_digest, names[i]);
       } else if (fds[i] >= 0) {
-        ::close(fds[i]);
+        platform::close_file(fds[i]);
       }
     }
     error_line(message);
@@ -146,13 +142,13 @@ bool reopen_output_files(OutputStreams& streams, const Checkpoint& c, const std:
       if (fds[i] < 0) return refuse(std::string("valdrin: cannot create ") + file_roles[i] + " " + names[i] + ": " + std::strerror(errno));
       continue;
     }
-    fds[i] = ::open(names[i].c_str(), O_RDWR | O_CLOEXEC);
+    fds[i] = platform::open_file(names[i], platform::file_read | platform::file_write);
     if (fds[i] < 0) return refuse(head + ": " + std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fds[i], &st) != 0) return refuse(head + ": " + std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) return refuse(head + " is not a regular file");
-    if (static_cast<uint64_t>(st.st_size) < lengths[i]) {
-      return refuse(head + " holds " + std::to_string(st.st_size) + " bytes, fewer than the " + std::to_string(lengths[i]) +
+    platform::FileFacts st;
+    if (!platform::file_facts(fds[i], st)) return refuse(head + ": " + std::strerror(errno));
+    if (!st.regular) return refuse(head + " is not a regular file");
+    if (st.size < lengths[i]) {
+      return refuse(head + " holds " + std::to_string(st.size) + " bytes, fewer than the " + std::to_string(lengths[i]) +
                     " that the checkpoint " + checkpoint_name + " records");
     }
   }
