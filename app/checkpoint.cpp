@@ -10,6 +10,7 @@
 
 #include "app/worklog_lines.hpp"
 #include "platform/files.hpp"
+#include "platform/own_file.hpp"
 #include "search/cycle_report.hpp"
 #include "search/search_config.hpp"
 #include "search/range_digest.hpp"
@@ -251,6 +252,21 @@ bool parse_checkpoint_text(std::string_view text, Checkpoint& c, std::string& fa
   return true;
 }
 
+bool can_replace_atomically(const std::string& path, std::string& error) {
+  const std::string names[2] = {path, path + ".tmp"};
+  const char* const what[2] = {"replace", "create"};
+  for (int i = 0; i < 2; ++i) {
+    const OwnFile f = open_own_file(names[i], O_RDONLY, OwnFileCreate::no);
+    if (f.fd >= 0) {
+      platform::close_file(f.fd);
+    } else if (f.symbolic_link || f.not_regular) {
+      error = std::string("valdrin: cannot ") + what[i] + " " + names[i] + ": " + f.why();
+      return false;
+    }
+  }
+  return true;
+}
+
 bool write_file_atomically(const std::string& path, std::string_view text, std::string& error) {
   const std::string temp = path + ".tmp";
   auto fail = [&](const std::string& what, int err) {
@@ -258,9 +274,14 @@ bool write_file_atomically(const std::string& path, std::string_view text, std::
     return false;
   };
   using namespace platform;
-  const int fd = open_file(temp, file_write | file_create | file_truncate);
-  if (fd < 0) return fail("create " + temp, errno);
-  if (!platform::write_all(fd, text.data(), text.size()) || !flush_to_disk(fd)) {
+  if (!can_replace_atomically(path, error)) return false;
+  const OwnFile temp_file = open_own_file(temp, O_WRONLY, OwnFileCreate::if_missing);
+  if (temp_file.fd < 0) {
+    error = "valdrin: cannot create " + temp + ": " + temp_file.why();
+    return false;
+  }
+  const int fd = temp_file.fd;
+  if (!cut_file(fd, 0) || !platform::write_all(fd, text.data(), text.size()) || !flush_to_disk(fd)) {
     const int err = errno;
     close_file(fd);
     remove_file(temp);
@@ -282,16 +303,16 @@ bool write_file_atomically(const std::string& path, std::string_view text, std::
 }
 
 bool read_checkpoint_file(const std::string& name, Checkpoint& c, std::string& error) {
-  const int fd = platform::open_file(name, platform::file_read);
+  const OwnFile file = open_own_file(name, O_RDONLY, OwnFileCreate::no);
+  const int fd = file.fd;
   if (fd < 0) {
-    const int err = errno;
-    if (err == ENOENT) {
+    if (file.missing()) {
       const std::string others = other_checkpoints(name);
       error = "valdrin: cannot resume: there is no checkpoint " + name +
               (others.empty() ? std::string(" (no run of these ranges was started here)")
                               : " (checkpoints here: " + others + ")");
     } else {
-      error = "valdrin: cannot read the checkpoint " + name + ": " + std::strerror(err);
+      error = "valdrin: cannot read the checkpoint " + name + ": " + file.why();
     }
     return false;
   }

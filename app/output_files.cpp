@@ -15,6 +15,7 @@
 #include "app/file_names.hpp"
 #include "app/run_files.hpp"
 #include "platform/files.hpp"
+#include "platform/own_file.hpp"
 #include "search/range_output.hpp"
 
 namespace {
@@ -29,26 +30,12 @@ void span_files(int32_t digits, int64_t num1, int64_t num2, std::string (&names)
   names[2] = digest_file_name(digits, num1, num2);
 }
 
-// An output file opened for writing but not yet truncated.
-struct OpenedFile {
-  int fd = -1;
-  bool created = false;  // it did not exist before
-};
-
-// Opens name for writing, creating it when it does not exist; errno tells why when fd < 0.
-OpenedFile open_for_writing(const std::string& name) {
-  OpenedFile f;
-  using namespace platform;
-  f.fd = open_file(name, file_write | file_create | file_exclusive);
-  if (f.fd >= 0) {
-    f.created = true;
-  } else if (errno == EEXIST) {
-    f.fd = open_file(name, file_write);
-  }
-  return f;
+// Opens name for writing, not yet truncated, creating it when it does not exist.
+OwnFile open_for_writing(const std::string& name) {
+  return open_own_file(name, O_WRONLY, OwnFileCreate::if_missing);
 }
 
-void give_up(OpenedFile& f, const std::string& name) {
+void give_up(OwnFile& f, const std::string& name) {
   if (f.fd < 0) return;
   platform::close_file(f.fd);
   if (f.created) platform::remove_file(name);
@@ -96,13 +83,12 @@ bool open_output_files(OutputStreams& streams, int32_t digits, int64_t num1, int
                        const std::function<bool()>& before_emptying) {
   std::string names[file_count];
   span_files(digits, num1, num2, names);
-  OpenedFile files[file_count];
+  OwnFile files[file_count];
   for (int i = 0; i < file_count; ++i) {
     files[i] = open_for_writing(names[i]);
     if (files[i].fd < 0) {
-      const int error = errno;
       for (int j = 0; j < i; ++j) give_up(files[j], names[j]);
-      error_line(std::string("valdrin: cannot create ") + file_roles[i] + " " + names[i] + ": " + std::strerror(error));
+      error_line(std::string("valdrin: cannot create ") + file_roles[i] + " " + names[i] + ": " + files[i].why());
       return false;
     }
   }
@@ -121,7 +107,7 @@ bool reopen_output_files(OutputStreams& streams, const Checkpoint& c, const std:
   const uint64_t lengths[file_count] = {c.cycles_bytes, c.worklog_bytes, c.digest_file ? c.digest_bytes : 0};
   int fds[file_count] = {-1, -1, -1};
   // A run begun before digests gets its digest file now, empty; a refused resume removes it again.
-  OpenedFile new_digest;
+  OwnFile new_digest;
   auto refuse = [&](const std::string& message) {
     for (int i = 0; i < file_count; ++i) {
       if (i == 2 && !c.digest_file) {
@@ -139,14 +125,14 @@ bool reopen_output_files(OutputStreams& streams, const Checkpoint& c, const std:
     if (i == 2 && !c.digest_file) {
       new_digest = open_for_writing(names[i]);
       fds[i] = new_digest.fd;
-      if (fds[i] < 0) return refuse(std::string("valdrin: cannot create ") + file_roles[i] + " " + names[i] + ": " + std::strerror(errno));
+      if (fds[i] < 0) return refuse(std::string("valdrin: cannot create ") + file_roles[i] + " " + names[i] + ": " + new_digest.why());
       continue;
     }
-    fds[i] = platform::open_file(names[i], platform::file_read | platform::file_write);
-    if (fds[i] < 0) return refuse(head + ": " + std::strerror(errno));
+    const OwnFile existing = open_own_file(names[i], O_RDWR, OwnFileCreate::no);
+    fds[i] = existing.fd;
+    if (fds[i] < 0) return refuse(head + ": " + existing.why());
     platform::FileFacts st;
     if (!platform::file_facts(fds[i], st)) return refuse(head + ": " + std::strerror(errno));
-    if (!st.regular) return refuse(head + " is not a regular file");
     if (st.size < lengths[i]) {
       return refuse(head + " holds " + std::to_string(st.size) + " bytes, fewer than the " + std::to_string(lengths[i]) +
                     " that the checkpoint " + checkpoint_name + " records");

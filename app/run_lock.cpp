@@ -15,6 +15,7 @@
 #include "app/console.hpp"
 #include "app/signals.hpp"
 #include "platform/files.hpp"
+#include "platform/own_file.hpp"
 #include "platform/process.hpp"
 #include "search/search_config.hpp"
 
@@ -50,7 +51,8 @@ std::string read_holder(int fd) {
   return "another process";
 }
 
-// The descriptor and the name refer to the same file: nobody removed or replaced it meanwhile.
+// The descriptor and the name refer to the same file: nobody removed or replaced it meanwhile
+// (by a symbolic link either, which would then be refused by the next open).
 bool still_in_place(int fd, const std::string& name) {
   platform::FileIdentity opened, named;
   return platform::identity_of(fd, opened) && platform::identity_of_path(name, named) && opened == named;
@@ -64,25 +66,21 @@ bool take_span_lock(int32_t digits, int64_t num1, int64_t num2) {
                            (digits == default_class_digits ? "" : " of " + std::to_string(digits) + " digits");
   int denied = 0;
   for (;;) {
-    bool created = true;
     using namespace platform;
-    int fd = open_file(name, file_read | file_write | file_create | file_exclusive);
-    if (fd < 0 && errno == EEXIST) {
-      created = false;
-      fd = open_file(name, file_read | file_write);
-      if (fd < 0 && errno == ENOENT) continue;  // removed by its holder just now
-    }
+    const OwnFile lock = open_own_file(name, O_RDWR, OwnFileCreate::if_missing);
     // On Windows a removed file keeps its name until the last process that has it open closes
     // it, and opening it meanwhile is refused: a holder that has just ended, or a refused run
     // reading its holder's name.
-    if (fd < 0 && errno == EACCES && ++denied < 500) {
+    if (lock.fd < 0 && lock.error == EACCES && !lock.symbolic_link && !lock.not_regular && ++denied < 500) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;
     }
-    if (fd < 0) {
-      error_line("valdrin: cannot create the lock file " + name + ": " + std::strerror(errno));
+    if (lock.fd < 0) {
+      error_line("valdrin: cannot create the lock file " + name + ": " + lock.why());
       return false;
     }
+    const int fd = lock.fd;
+    const bool created = lock.created;
     if (const int error = lock_file(fd); error != 0) {
       if (locks_unsupported(error)) {
         close_file(fd);

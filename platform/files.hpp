@@ -71,7 +71,8 @@ struct FileFacts {
 bool file_facts(int fd, FileFacts& facts);
 
 // The identity of a file: equal for two descriptors or names of one file, different otherwise
-// (device and inode; volume serial number and file index).
+// (device and inode; volume serial number and file index). A name that is a symbolic link has
+// the link's own identity, not that of the file it leads to.
 struct FileIdentity {
   uint64_t volume = 0;
   uint64_t index = 0;
@@ -91,13 +92,6 @@ int descriptor_of(std::FILE* stream);
 
 // Holds back every other thread's use of stream from here to the end of the process.
 void lock_stream_for_good(std::FILE* stream);
-
-// Creates a new file named from prefix and a unique ending, opened for writing; its name goes to
-// path. -1 with errno set when none can be made.
-int create_unique_file(const std::string& prefix, std::string& path);
-
-// Gives a file made by create_unique_file the mode of a file created the usual way.
-bool give_usual_mode(int fd);
 
 // Locks fd's file for this process alone, without waiting: 0 when it is locked, EWOULDBLOCK when
 // another process holds the lock, or another errno value. The lock covers a byte range far past

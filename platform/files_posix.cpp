@@ -109,7 +109,7 @@ bool identity_of(int fd, FileIdentity& identity) {
 
 bool identity_of_path(const std::string& path, FileIdentity& identity) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
+  if (::lstat(path.c_str(), &st) != 0) return false;
   identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   return true;
 }
@@ -131,19 +131,6 @@ std::FILE* stream_of(int fd) { return ::fdopen(fd, "w"); }
 int descriptor_of(std::FILE* stream) { return ::fileno(stream); }
 
 void lock_stream_for_good(std::FILE* stream) { ::flockfile(stream); }
-
-int create_unique_file(const std::string& prefix, std::string& path) {
-  path = prefix + "XXXXXX";
-  const int fd = ::mkstemp(path.data());
-  if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  return fd;
-}
-
-bool give_usual_mode(int fd) {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return ::fchmod(fd, 0666 & ~mask) == 0;
-}
 
 int lock_file(int fd) {
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 
@@ -184,7 +183,7 @@ bool identity_of(int fd, FileIdentity& identity) { return identity_of_handle(han
 
 bool identity_of_path(const std::string& path, FileIdentity& identity) {
   const HANDLE h = CreateFileW(wide_text(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return failed(false);
   const bool known = identity_of_handle(h, identity);
   CloseHandle(h);
@@ -209,24 +208,6 @@ std::FILE* stream_of(int fd) { return _fdopen(fd, "wb"); }
 int descriptor_of(std::FILE* stream) { return _fileno(stream); }
 
 void lock_stream_for_good(std::FILE* stream) { _lock_file(stream); }
-
-int create_unique_file(const std::string& prefix, std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    const unsigned long long tag = (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
-                                   (GetTickCount64() * 2654435761ULL) ^ counter.fetch_add(1);
-    char ending[17];
-    for (int i = 0; i < 16; ++i) ending[i] = "0123456789abcdef"[(tag >> (4 * (15 - i))) & 15];
-    ending[16] = '\0';
-    path = prefix + ending;
-    const int fd = open_file(path, file_write | file_create | file_exclusive);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-bool give_usual_mode(int) { return true; }
 
 int lock_file(int fd) {
   OVERLAPPED o = at(lock_offset);

@@ -5,8 +5,11 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <random>
 
 #include "platform/files.hpp"
+#include "platform/own_file.hpp"
+#include "platform/process.hpp"
 #include "platform/stop_events.hpp"
 
 namespace {
@@ -49,6 +52,22 @@ std::string directory_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// Creates a new file named like pattern with its last six characters (XXXXXX) replaced, and
+// puts its name into pattern. A name that exists already, as a file or a link, is never opened:
+// another is tried.
+OwnFile create_temporary(std::string& pattern) {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device seed;
+  std::mt19937_64 pick(seed() ^ (static_cast<uint64_t>(platform::process_id()) << 32));
+  OwnFile f;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    for (size_t i = pattern.size() - 6; i < pattern.size(); ++i) pattern[i] = letters[pick() % (sizeof letters - 1)];
+    f = open_own_file(pattern, O_WRONLY, OwnFileCreate::only_new);
+    if (f.fd >= 0 || f.error != EEXIST) break;
+  }
+  return f;
+}
+
 // "what path: reason" for the errno value cause.
 std::string failure(const char* what, const std::string& path, int cause) {
   return std::string(what) + " " + path + ": " + std::strerror(cause);
@@ -89,18 +108,18 @@ bool open_iq_list_output(const std::string& path, iq_list_output& out, std::stri
   }
   static std::once_flag watching;
   std::call_once(watching, [] { platform::watch_stop_events(remove_pending_temp); });
-  const std::string prefix = (slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1)) + "." + name + ".tmp.";
-  std::string temp;
-  int fd = -1;
-  int cause = 0;
+  std::string temp =
+      (slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1)) + "." + name + ".tmp.XXXXXX";
+  OwnFile created;
   {
+    // No stop event comes between the creation of the file and its registration for removal.
     const std::lock_guard<std::mutex> lock(pending_mutex);
-    fd = platform::create_unique_file(prefix, temp);
-    cause = errno;
-    if (fd >= 0) pending_temp = temp;
+    created = create_temporary(temp);
+    if (created.fd >= 0) pending_temp = temp;
   }
+  const int fd = created.fd;
   if (fd < 0) {
-    error = failure("cannot create a temporary file in", dir, cause);
+    error = "cannot create a temporary file in " + dir + ": " + created.why();
     return false;
   }
   out.path = path;
@@ -119,9 +138,7 @@ bool commit_iq_list_output(iq_list_output& out, const std::vector<iq_pair>& list
       failed = what;
     }
   };
-  // The temporary file is made as 0600; the list gets the usual mode of a new file.
-  check(platform::give_usual_mode(out.fd), "cannot set the mode of");
-  if (failed == nullptr) check(write_iq_pairs(out.fd, list), "cannot write");
+  check(write_iq_pairs(out.fd, list), "cannot write");
   if (failed == nullptr) check(platform::flush_to_disk(out.fd), "cannot flush to disk");
   check(platform::close_file(out.fd), "cannot close");
   out.fd = -1;

@@ -172,21 +172,6 @@ TEST(PlatformFiles, StreamsWriteLineEndsAsTheyAre) {
   EXPECT_EQ(contents(path), "New cycle found!!\n1\r\n2\n");
 }
 
-TEST(PlatformFiles, UniqueFilesAreNewAndDistinct) {
-  const Scratch s;
-  std::string first, second;
-  const int a = create_unique_file(s / ".list.tmp.", first);
-  const int b = create_unique_file(s / ".list.tmp.", second);
-  ASSERT_GE(a, 0);
-  ASSERT_GE(b, 0);
-  EXPECT_NE(first, second);
-  EXPECT_EQ(first.rfind(s / ".list.tmp.", 0), 0u);
-  EXPECT_TRUE(give_usual_mode(a));
-  EXPECT_TRUE(close_file(a));
-  EXPECT_TRUE(close_file(b));
-  EXPECT_TRUE(fs::exists(from_utf8(first)) && fs::exists(from_utf8(second)));
-}
-
 #ifndef _WIN32
 TEST(PlatformFiles, NoLinksRefusesASymbolicLink) {
   const Scratch s;

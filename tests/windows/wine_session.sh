@@ -13,7 +13,7 @@ case "${1:-}" in
       wineserver -w  # the server of the set-up ends first; the persistent one follows
     fi
     # The server must not hold the output of whoever started it open.
-    wineserver -p >/dev/null 2>&1 || { wineserver -w; wineserver -p >/dev/null 2>&1; }
+    wineserver -p >/dev/null 2>&1 || true  # fails when one runs already, which then serves
     wine cmd /c exit 0 >/dev/null 2>&1
     ;;
   stop)
