@@ -24,8 +24,8 @@
 #include <random>
 #include <vector>
 
-#include "app/iq_list.hpp"
-#include "search/iq_list.hpp"
+#include "app/iq_list_parse.hpp"
+#include "search/iq_list_arrays.hpp"
 #include "app/load_iq_list.hpp"
 #include "arith/prime_table.hpp"
 #include "arith/sieving_primes.hpp"
