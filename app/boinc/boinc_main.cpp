@@ -19,7 +19,7 @@
 #include "app/boinc/work_unit.hpp"
 #include "app/file_names.hpp"
 #include "app/run_control.hpp"
-#include "app/standard_descriptors.hpp"
+#include "platform/process.hpp"
 #include "search/search_config.hpp"
 #include "search/iq_list_rules.hpp"
 #include "tools/iqlist_output.hpp"
@@ -172,9 +172,16 @@ bool task_command_line(int argc, char** argv, int32_t& nthreads) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  open_closed_standard_descriptors();
+  platform::prepare_standard_descriptors();
   int32_t nthreads = 0;
-  if (!task_command_line(argc, argv, nthreads)) return run_search(argc, argv);
+  if (!task_command_line(argc, argv, nthreads)) {
+    // valdrin by hand, its arguments as UTF-8 text on every platform.
+    std::vector<std::string> args = platform::program_arguments(argc, argv);
+    std::vector<char*> arg_pointers;
+    for (std::string& a : args) arg_pointers.push_back(a.data());
+    arg_pointers.push_back(nullptr);
+    return run_search(static_cast<int>(args.size()), arg_pointers.data());
+  }
   // One task per host on the threads the client assigns: on Unix the API forks, this process
   // serving the client (suspend, resume, quit) and the child searching.
   if (boinc_init_parallel() != 0) {
