@@ -45,7 +45,7 @@ int32_t hardware_threads() {
 RunSettings run_settings(const CommandLine& c) {
   RunSettings s;
   s.threads = c.threads > 0 ? c.threads : hardware_threads();
-  s.search.path = c.plain ? SearchPath::plain : SearchPath::fast;
+  s.search.path = &path_functions(c.plain ? SearchPath::plain : SearchPath::fast);
   s.search.lanes = !c.serial;
   s.status_line = c.status == StatusMode::on || (c.status == StatusMode::automatic && ::isatty(STDERR_FILENO) == 1);
   return s;
@@ -120,7 +120,7 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
   // The fast path's window sieve factors each window by every prime up to the square root of its
   // largest q: those of the run's last range (num2 >= num1) serve all of its ranges.
   std::unique_ptr<SievingPrimes> sieving;
-  if (!settings.search.plain()) {
+  if (settings.search.path->needs_sieving_primes) {
     sieving = std::make_unique<SievingPrimes>(
         static_cast<uint32_t>(sieving_bound_for_range(widened(r.num2))));
     settings.search.sieving_primes = sieving.get();
