@@ -32,12 +32,6 @@ void compute_range(const SearchConfig& config, Window& w, uint64_t a, RangeOutpu
   emit_line(out, Stream::digest, digest_line(digest));
 }
 
-void write_range_block(OutputStreams& streams, RangeOutput& out) {
-  write_block(streams, out);
-  streams.cycles_found += out.cycles;
-  out.cycles = 0;
-}
-
 int32_t worker_count(int32_t threads, uint64_t ranges) {
   const uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(std::max(threads, 1)), ranges);
   return static_cast<int32_t>(std::max<uint64_t>(n, 1));
@@ -118,7 +112,7 @@ void search_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
   queue.first = first;
   queue.count = last - first + 1;
   FinishedBlocks finished;
-  finished.watch_stop = settings.record_checkpoints;
+  finished.watch_stop = settings.files != nullptr;
   if (finished.watch_stop) {
     set_stop_notifier([&finished] {
       const std::lock_guard<std::mutex> lock(finished.mutex);
@@ -126,7 +120,7 @@ void search_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
     });
   }
   const std::optional<WorkEstimate> work = work_estimate_of(settings.search);
-  BlockWriter writer(*settings.streams, first, last, settings.status_line, settings.record_checkpoints,
+  BlockWriter writer(*settings.streams, first, last, settings.status_line, settings.files,
                      work ? &*work : nullptr);
   const int32_t workers = worker_count(settings.threads, queue.count);
   std::vector<std::thread> threads;
