@@ -6,8 +6,9 @@
 
 #include "search/tick_counter.hpp"
 
-void scan_window(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats) {
-  config.path->scan(w, config, out, stats);
+void scan_window(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats,
+                 EntrySpan entries) {
+  config.path->scan(w, config, out, stats, entries);
 }
 
 FollowEnd follow_sequence(const SearchConfig& config, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,

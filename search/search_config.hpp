@@ -13,6 +13,7 @@ struct RoughTable;
 struct Window;
 struct RangeOutput;
 struct ScanStats;
+struct EntrySpan;
 struct SearchConfig;
 enum class FollowEnd : uint8_t;
 
@@ -25,7 +26,7 @@ enum class SearchPath : uint8_t { fast, plain };
 // chosen once, where the configuration is built; nothing below asks which path it is on.
 struct SearchPathFunctions {
   void (*sieve)(Window& w, uint64_t start, const SearchConfig& config);
-  void (*scan)(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats);
+  void (*scan)(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats, EntrySpan entries);
   FollowEnd (*follow)(const SearchConfig& config, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,
                       ScanStats* stats);
   bool needs_sieving_primes;  // the sieve reads config.sieving_primes (else config.rough_table)
