@@ -36,4 +36,4 @@ done | tee "$work/results"
 for b in linux wine; do
   echo "$b: median range $(grep "^$b " "$work/results" | cut -d' ' -f2 | median) s, median whole run $(grep "^$b " "$work/results" | cut -d' ' -f3 | median) s"
 done | tee "$work/medians"
-awk '{gsub(",", ""); r[$1] = $4; w[$1] = $8} END {printf "wine / linux: range %.3f, whole run %.3f\n", r["wine:"] / r["linux:"], w["wine:"] / w["linux:"]}' "$work/medians"
+awk '{gsub(",", ""); r[$1] = $4; w[$1] = $9} END {printf "wine / linux: range %.3f, whole run %.3f\n", r["wine:"] / r["linux:"], w["wine:"] / w["linux:"]}' "$work/medians"
