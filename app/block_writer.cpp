@@ -5,18 +5,21 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/range_loop.hpp"
 #include "app/signals.hpp"
-#include "app/status_line.hpp"
 
-BlockWriter::BlockWriter(OutputStreams& streams, uint64_t first, uint64_t last, bool status_shown,
-                         bool record_checkpoints, const WorkEstimate* work, const RunHooks* hooks,
-                         uint64_t span_first)
+void write_range_block(OutputStreams& streams, RangeOutput& out) {
+  write_block(streams, out);
+  streams.cycles_found += out.cycles;
+  out.cycles = 0;
+}
+
+BlockWriter::BlockWriter(OutputStreams& streams, uint64_t first, uint64_t last, bool status_shown, RunFileSet* files,
+                         const WorkEstimate* work, const RunHooks* hooks, uint64_t span_first)
     : streams_(streams),
       next_(first),
       total_(last - first + 1),
       status_shown_(status_shown),
-      record_checkpoints_(record_checkpoints),
+      files_(files),
       work_(status_shown || (hooks != nullptr && hooks->progress) ? work : nullptr),
       hooks_(hooks),
       ranges_before_(span_first < first ? first - span_first : 0) {
@@ -25,7 +28,7 @@ BlockWriter::BlockWriter(OutputStreams& streams, uint64_t first, uint64_t last, 
     if (span_first < first) work_before_ = work_->of(span_first, first - 1);
     span_work_ = work_before_ + work_total_;
   }
-  if (status_shown_) start_status_line(streams_);
+  if (status_shown_) status_.emplace(streams_);
 }
 
 void BlockWriter::add(uint64_t a, RangeOutput&& out, const std::optional<FileEnds>& ends) {
@@ -58,13 +61,13 @@ void BlockWriter::write_ready() {
     ++written_;
     ++next_;
     ++count;
-    if (record_checkpoints_ && stop_requested()) break;
+    if (files_ != nullptr && stop_requested()) break;
   }
-  if (record_checkpoints_ && count > 0 && (stop_requested() || checkpoint_due())) {
-    if (!record_range_done(streams_, next_ - 1, ends ? *ends : current_file_ends(streams_))) end_run(false);
+  if (files_ != nullptr && count > 0 && (stop_requested() || checkpoint_due())) {
+    if (!files_->record_range_done(next_ - 1, ends ? *ends : current_file_ends(streams_))) end_run(false);
     if (hooks_ != nullptr && hooks_->checkpoint_recorded) hooks_->checkpoint_recorded();
   }
-  if (record_checkpoints_ && stop_requested()) end_run(true);
+  if (files_ != nullptr && stop_requested()) end_run(true);
   if (count > 0) report_progress();
   update_status();
 }
@@ -75,19 +78,19 @@ std::optional<BlockWriter::Clock::time_point> BlockWriter::next_status_update() 
 }
 
 void BlockWriter::finish() {
-  if (status_shown_) stop_status_line(streams_);
+  if (status_) status_->stop();
 }
 
 void BlockWriter::end_run(bool stopped) {
-  if (status_shown_) update_status_line("");
-  end_run_at_checkpoint(streams_, stopped);
+  if (status_) status_->update("");
+  files_->end_at_checkpoint(stopped);
 }
 
 void BlockWriter::update_status() {
   const Clock::time_point now = Clock::now();
   if (!status_shown_ || now < next_update_) return;
   const double seconds = std::chrono::duration<double>(now - start_).count();
-  update_status_line(
+  status_->update(
       status_line_text({.done = arrived_, .total = total_, .cycles = streams_.cycles_found, .seconds = seconds,
                         .work_done = work_done_, .work_total = work_total_}));
   next_update_ = now + std::chrono::seconds(1);

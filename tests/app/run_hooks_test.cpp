@@ -26,6 +26,7 @@ class RunHooksTest : public ::testing::Test {
   TempDir dir;
   std::filesystem::path saved_cwd = std::filesystem::current_path();
   OutputStreams streams;
+  RunFileSet files{streams};
 
   void SetUp() override {
     std::filesystem::current_path(dir.path);
@@ -58,7 +59,7 @@ class RunHooksTest : public ::testing::Test {
 // A host that never allows a checkpoint: the files run ahead, the checkpoint stays where the run
 // began, until the batch that completes the span is recorded all the same.
 TEST_F(RunHooksTest, CheckpointOnlyWhenAllowedAndAlwaysAtTheEnd) {
-  ASSERT_TRUE(start_run_files(streams, 15, 10, 13, list));
+  ASSERT_TRUE(files.start(15, 10, 13, list));
   int asked = 0, recorded = 0;
   bool allow = false;
   RunHooks hooks;
@@ -67,7 +68,7 @@ TEST_F(RunHooksTest, CheckpointOnlyWhenAllowedAndAlwaysAtTheEnd) {
     return allow;
   };
   hooks.checkpoint_recorded = [&] { ++recorded; };
-  BlockWriter writer(streams, 10, 13, false, true, nullptr, &hooks, 10);
+  BlockWriter writer(streams, 10, 13, false, &files, nullptr, &hooks, 10);
   const struct {
     uint64_t range;
     bool allow;
@@ -88,11 +89,11 @@ TEST_F(RunHooksTest, CheckpointOnlyWhenAllowedAndAlwaysAtTheEnd) {
 // The progress by the count of ranges (no work estimate): a resumed run of 10 ... 13 that starts
 // at 12 reports 3/4 and 4/4; a batch of two blocks reports once.
 TEST_F(RunHooksTest, ProgressCountsTheRangesBeforeAResumedRunsFirst) {
-  ASSERT_TRUE(start_run_files(streams, 15, 10, 13, list));
+  ASSERT_TRUE(files.start(15, 10, 13, list));
   std::vector<double> shares;
   RunHooks hooks;
   hooks.progress = [&](double share) { shares.push_back(share); };
-  BlockWriter writer(streams, 12, 13, false, true, nullptr, &hooks, 10);
+  BlockWriter writer(streams, 12, 13, false, &files, nullptr, &hooks, 10);
   writer.add(12, block(12));
   writer.write_ready();
   writer.add(13, block(13));
@@ -103,7 +104,7 @@ TEST_F(RunHooksTest, ProgressCountsTheRangesBeforeAResumedRunsFirst) {
   std::vector<double> batch;
   RunHooks batch_hooks;
   batch_hooks.progress = [&](double share) { batch.push_back(share); };
-  BlockWriter fresh(streams, 20, 23, false, false, nullptr, &batch_hooks, 20);
+  BlockWriter fresh(streams, 20, 23, false, nullptr, nullptr, &batch_hooks, 20);
   fresh.add(21, block(21));
   fresh.write_ready();  // range 20 still missing: nothing written, nothing reported
   fresh.add(20, block(20));
