@@ -74,7 +74,7 @@ bool lines_written(const OutputStreams& streams, const RunFile (&files)[run_file
 }  // namespace
 
 bool start_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list,
-                     const std::string& list_file) {
+                     const std::string& list_file, RangeSlice slice) {
   run_list_file = list_file;
   Checkpoint c;
   c.digits = digits;
@@ -82,20 +82,21 @@ bool start_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int64
   c.num2 = num2;
   c.iq_list = list;
   c.digest_file = true;
-  run_checkpoint_name = checkpoint_file_name(digits, num1, num2);
-  return open_output_files(streams, digits, num1, num2, [&c] { return replace_checkpoint(c); });
+  c.slice = slice;
+  run_checkpoint_name = checkpoint_file_name(digits, num1, num2, slice);
+  return open_output_files(streams, digits, num1, num2, slice, [&c] { return replace_checkpoint(c); });
 }
 
 bool resume_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list,
-                      Checkpoint& c, const std::string& list_file) {
+                      Checkpoint& c, const std::string& list_file, RangeSlice slice) {
   run_list_file = list_file;
-  const std::string name = checkpoint_file_name(digits, num1, num2);
+  const std::string name = checkpoint_file_name(digits, num1, num2, slice);
   std::string error;
   if (!read_checkpoint_file(name, c, error)) {
     error_line(error);
     return false;
   }
-  if (const std::string mismatch = resume_mismatch(c, name, digits, num1, num2, list, list_file); !mismatch.empty()) {
+  if (const std::string mismatch = resume_mismatch(c, name, digits, num1, num2, list, list_file, slice); !mismatch.empty()) {
     error_line(mismatch);
     return false;
   }
@@ -180,6 +181,7 @@ void end_run_at_checkpoint(const OutputStreams& out, bool stopped) {
   std::string options =
       run_checkpoint.digits == default_class_digits ? "" : "--digits " + std::to_string(run_checkpoint.digits) + " ";
   if (!run_list_file.empty()) options += "--iq-list " + run_list_file + " ";
+  if (!run_checkpoint.slice.whole()) options += "--slice " + slice_text(run_checkpoint.slice) + " ";
   error_line(std::string("valdrin: stopped by ") + name + "; the files " + done + "; valdrin " + options + "--resume " +
              std::to_string(run_checkpoint.num1) + " " + std::to_string(run_checkpoint.num2) + " continues the search");
   exit_by_stop_signal();

@@ -16,15 +16,17 @@ inline constexpr int write_failure_status = 1;
 // is false.
 // list_file is the list named by --iq-list (empty: the class's list), repeated in the line that says
 // how to resume a stopped run.
+// slice is the slice of num1 a --slice run searches (the whole range otherwise): it names the
+// files and is recorded in the checkpoint, and repeated in that line too.
 bool start_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list,
-                     const std::string& list_file = "");
+                     const std::string& list_file = "", RangeSlice slice = {});
 
 // A resumed run: reads the checkpoint of num1 and num2, checks it against them and against the
 // iq list, and reopens the files cut back to its lengths. On success c holds it and
 // streams.cycles_found its count; on failure the message is on standard error and nothing was
 // changed.
 bool resume_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list,
-                      Checkpoint& c, const std::string& list_file = "");
+                      Checkpoint& c, const std::string& list_file = "", RangeSlice slice = {});
 
 // The console line of a resumed run: where it continues.
 std::string resume_message(const Checkpoint& c);

@@ -117,8 +117,13 @@ bool parse_words(WordReader& in, std::span<const DigestNamedField> fields, Range
   return parse_named_fields(in, fields, d);
 }
 
-// The named fields of this program: none yet (a line of the first format is a whole line).
-constexpr std::span<const DigestNamedField> named_fields{};
+// The named fields of this program. A line without "slice" covers the whole range.
+constexpr DigestNamedField named_field_rows[] = {
+    {"slice", DigestFieldRole::slice,
+     [](const RangeDigest& d) { return d.slice.whole() ? std::string() : slice_text(d.slice); },
+     [](std::string_view v, RangeDigest& d, std::string& fault) { return parse_slice_text(v, d.slice, fault); }},
+};
+constexpr std::span<const DigestNamedField> named_fields{named_field_rows};
 
 // Why the counts of c cannot come from one search of a range, or empty.
 std::string inconsistency(const DigestCounts& c) {
@@ -153,7 +158,12 @@ std::string digest_line(const RangeDigest& d, std::span<const DigestNamedField> 
   }
   line += " checksum " + hex16(d.counts.checksum);
   for (const DigestNamedField& f : fields) {
-    if (const std::string v = f.write(d); !v.empty()) line += " " + std::string(f.key) + " " + v;
+    const std::string v = f.write(d);
+    if (v.empty()) continue;
+    line += ' ';
+    line += f.key;
+    line += ' ';
+    line += v;
   }
   return line;
 }

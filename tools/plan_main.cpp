@@ -118,7 +118,7 @@ std::string read_request(const std::vector<std::string_view>& args, PlanRequest&
 // The valdrin command line of a unit.
 std::string command_line(int32_t digits, const PlanUnit& u) {
   std::string line = "valdrin --digits " + std::to_string(digits);
-  if (u.slice()) line += " --slice " + slice_text(u.first_block, u.end_block);
+  if (u.slice()) line += " --slice " + slice_text({u.first_block, u.end_block});
   return line + " " + std::to_string(u.first) + " " + std::to_string(u.last);
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "search/slice_text.hpp"
+#include "search/range_slice.hpp"
 
 // Blocks of 100 window entries in a range (the grid of the progress lines and of a slice).
 inline constexpr int32_t plan_range_blocks = slice_range_blocks;

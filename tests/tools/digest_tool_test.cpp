@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "b:2: not a digest line: \"list\" expected, not \"oops\": \"range 2 class 15 oops\""},
         ToolCase{"malformed_order", {{"a", lines({3, 2})}}, {"summary", "a"}, 2, "",
-                 "a:2: range 2 after range 3 (a digest file holds each range once, in ascending order)"},
+                 "a:2: range 2 after range 3 (a digest file holds each range, or each slice of it, once, in ascending order)"},
         ToolCase{"malformed_repeat", {{"a", lines({3, 3})}}, {"compare", "a"}, 2, "", "a:2: range 3 after range 3"},
         ToolCase{"malformed_cut_off_last_line", {{"a", line(1) + line(2).substr(0, 40)}}, {"summary", "a"}, 2, "",
                  "a:2: the last line has no line end"},

@@ -1,5 +1,5 @@
-// The text of a slice and its strict reader.
-#include "search/slice_text.hpp"
+// The text of a slice of a range and its strict reader.
+#include "search/range_slice.hpp"
 
 #include <charconv>
 
@@ -18,11 +18,9 @@ bool block_number(std::string_view t, int32_t& v) {
 
 }  // namespace
 
-std::string slice_text(int32_t first_block, int32_t end_block) {
-  return std::to_string(first_block) + "-" + std::to_string(end_block);
-}
+std::string slice_text(const RangeSlice& s) { return std::to_string(s.first_block) + "-" + std::to_string(s.end_block); }
 
-bool parse_slice_text(std::string_view text, int32_t& first_block, int32_t& end_block, std::string& fault) {
+bool parse_slice_text(std::string_view text, RangeSlice& s, std::string& fault) {
   const size_t dash = text.find('-');
   int32_t a = 0, b = 0;
   if (dash == std::string_view::npos || !block_number(text.substr(0, dash), a) ||
@@ -38,7 +36,6 @@ bool parse_slice_text(std::string_view text, int32_t& first_block, int32_t& end_
     fault += "\" is empty (its first block must be below its end)";
     return false;
   }
-  first_block = a;
-  end_block = b;
+  s = {a, b};
   return true;
 }
