@@ -142,13 +142,6 @@ constexpr Field fields[] = {
      [](std::string_view v, Checkpoint& c) {
        return read_number(v, max_class_digits, c.digits) && c.digits >= min_class_digits;
      }},
-    // The slice of a --slice run ("0-10000": the whole range); a checkpoint of format 1 to 4 is
-    // one of whole ranges.
-    {"slice", 5, [](const Checkpoint& c) { return slice_text(c.slice); },
-     [](std::string_view v, Checkpoint& c) {
-       std::string fault;
-       return parse_slice_text(v, c.slice, fault);
-     }},
 };
 
 // The format from which the last line is the checksum of the text before it.
@@ -369,7 +362,7 @@ bool read_checkpoint_file(const std::string& name, Checkpoint& c, std::string& e
 }
 
 std::string resume_mismatch(const Checkpoint& c, const std::string& name, int32_t digits, int64_t num1, int64_t num2,
-                            const IqListIdentity& list, const std::string& list_file, RangeSlice slice) {
+                            const IqListIdentity& list, const std::string& list_file) {
   const std::string head = "valdrin: cannot resume: the checkpoint " + name;
   if (c.digits != digits) {
     return head + " is for the " + std::to_string(c.digits) + "-digit class, not the " + std::to_string(digits) +
@@ -378,10 +371,6 @@ std::string resume_mismatch(const Checkpoint& c, const std::string& name, int32_
   if (c.num1 != num1 || c.num2 != num2) {
     return head + " is for ranges " + std::to_string(c.num1) + " to " + std::to_string(c.num2) + ", not " +
            std::to_string(num1) + " to " + std::to_string(num2);
-  }
-  if (c.slice != slice) {
-    return head + " is for the slice " + slice_text(c.slice) + " of range " + std::to_string(c.num1) + ", not " +
-           slice_text(slice);
   }
   if (c.range_done && (c.last_range < static_cast<uint64_t>(num1) || c.last_range > static_cast<uint64_t>(num2))) {
     return head + " records range " + std::to_string(c.last_range) + " as done, outside ranges " + std::to_string(num1) +

@@ -25,7 +25,10 @@ struct Checkpoint {
   bool finished = false;       // the closing lines were written after the last range
   bool digest_file = false;    // the run keeps a digest file (false: begun by a valdrin before digests)
   uint64_t digest_bytes = 0;   // length of the digest file at that point, when digest_file
-  RangeSlice slice;            // the slice of num1 a --slice run searches; it names the files
+  // The slice of num1 a --slice run searches. Not a line of the text: the checkpoint's file name
+  // carries it (file_names.hpp), so a resume sets it from the command line that found the file,
+  // and the work log's last block must be of that slice.
+  RangeSlice slice;
 };
 
 // The format written: the first line is "valdrin checkpoint <format>", then one "key value" line
@@ -57,11 +60,11 @@ bool can_replace_atomically(const std::string& path, std::string& error);
 bool read_checkpoint_file(const std::string& name, Checkpoint& c, std::string& error);
 
 // Why the checkpoint c (read from file name) cannot continue a run of the digits class over num1
-// to num2 (its slice slice) with the iq list list: another class, another span or slice, a last
-// range outside the span, another list. Empty when it can. list_file names the list read now (--iq-list); empty: the
+// to num2 with the iq list list: another class, another span, a last range outside the span,
+// another list. Empty when it can. list_file names the list read now (--iq-list); empty: the
 // class's list.
 std::string resume_mismatch(const Checkpoint& c, const std::string& name, int32_t digits, int64_t num1, int64_t num2,
-                            const IqListIdentity& list, const std::string& list_file = "", RangeSlice slice = {});
+                            const IqListIdentity& list, const std::string& list_file = "");
 
 // The first range a resumed run searches: the one after the last complete range, or num1.
 uint64_t resume_first_range(const Checkpoint& c);

@@ -96,11 +96,12 @@ bool resume_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int6
     error_line(error);
     return false;
   }
-  if (const std::string mismatch = resume_mismatch(c, name, digits, num1, num2, list, list_file, slice); !mismatch.empty()) {
+  if (const std::string mismatch = resume_mismatch(c, name, digits, num1, num2, list, list_file); !mismatch.empty()) {
     error_line(mismatch);
     return false;
   }
   c.digits = digits;
+  c.slice = slice;
   // The checkpoint is replaced after the first block: whether it can be is known before any file
   // is cut back.
   if (!can_replace_atomically(name, error)) {
