@@ -39,10 +39,23 @@ std::string hex16(uint64_t v) {
   return text;
 }
 
+// A count of range numbers: every range of the 64-bit numbers is 2^64 of them, one more than
+// uint64_t holds.
+using RangeCount = unsigned __int128;
+
+std::string decimal(RangeCount v) {
+  std::string text;
+  do {
+    text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+    v /= 10;
+  } while (v != 0);
+  return text;
+}
+
 // Range numbers in ascending order, written as spans: "3 5-9 12".
 struct Spans {
   std::string text;
-  uint64_t count = 0;
+  RangeCount count = 0;
   bool open = false;
   uint64_t first = 0, last = 0;
 
@@ -58,7 +71,7 @@ struct Spans {
   }
   // Every range from a to b (a <= b).
   void add_span(uint64_t a, uint64_t b) {
-    count += b - a + 1;
+    count += RangeCount{b - a} + 1;
     if (open && a == last + 1) {
       last = b;
       return;
@@ -216,13 +229,13 @@ int compare(DigestReader& reader, std::ostream& out, std::ostream& err) {
     return digest_refused;
   }
   out << "ranges: " << ranges << "\n";
-  out << "agree: " << agree.count << (agree.count ? " (" + agree.done() + ")" : "") << "\n";
-  out << "disagree: " << disagree.count << (disagree.count ? " (" + disagree.done() + ")" : "") << "\n";
-  out << "different work (another class or iq list): " << different_work.count
+  out << "agree: " << decimal(agree.count) << (agree.count ? " (" + agree.done() + ")" : "") << "\n";
+  out << "disagree: " << decimal(disagree.count) << (disagree.count ? " (" + disagree.done() + ")" : "") << "\n";
+  out << "different work (another class or iq list): " << decimal(different_work.count)
       << (different_work.count ? " (" + different_work.done() + ")" : "") << "\n";
   for (size_t i = 0; i < only_in.size(); ++i) {
     if (only_in[i].count > 0) {
-      out << "only in " << reader.file_name(i) << ": " << only_in[i].count << " (" << only_in[i].done() << ")\n";
+      out << "only in " << reader.file_name(i) << ": " << decimal(only_in[i].count) << " (" << only_in[i].done() << ")\n";
     }
   }
   if (nothing_compared.count > 0) {
@@ -246,6 +259,7 @@ struct ClassTotals {
   Spans incomplete;          // ranges held only in slices that do not cover them
   std::string incomplete_detail;  // a line per such range: what is missing or held twice
   bool started = false;   // next is set: the span's start, or the first range held
+  bool through = false;   // every range up to 2^64 - 1 is accounted for (next is not set then)
   uint64_t next = 0;      // the smallest range of the span not yet accounted for
   uint64_t first = 0, last = 0;
 };
@@ -259,9 +273,13 @@ void hold(ClassTotals& c, uint64_t a, uint64_t hi) {
     c.started = true;
     c.next = a;
   }
-  if (a < c.next || a > hi) return;
+  if (c.through || a < c.next || a > hi) return;
   if (a > c.next) c.missing.add_span(c.next, a - 1);
-  c.next = a + 1;
+  if (a == UINT64_MAX) {
+    c.through = true;
+  } else {
+    c.next = a + 1;
+  }
 }
 
 bool parse_range(const std::string& s, uint64_t& v) {
@@ -326,7 +344,7 @@ int summary(DigestReader& reader, bool span_given, uint64_t lo, uint64_t hi, std
   if (classes.empty() && span_given) totals(15);
   bool complete = true;
   for (auto& [digits, c] : classes) {
-    if (span_given && c.next <= hi) c.missing.add_span(c.next, hi);
+    if (span_given && !c.through && c.next <= hi) c.missing.add_span(c.next, hi);
     out << "class " << digits << ": " << c.ranges << " ranges";
     if (c.repeated > 0) out << " (" << c.repeated << " held more than once)";
     if (c.from_slices > 0) out << " (" << c.from_slices << " put together from slices)";
@@ -338,7 +356,7 @@ int summary(DigestReader& reader, bool span_given, uint64_t lo, uint64_t hi, std
       out << "none\n";
     } else {
       complete = false;
-      out << c.missing.count << " (" << c.missing.done() << ")\n";
+      out << decimal(c.missing.count) << " (" << c.missing.done() << ")\n";
     }
     if (c.incomplete.count > 0) {
       complete = false;
