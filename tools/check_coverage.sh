@@ -101,7 +101,7 @@ touch "$tmp/complete" "$tmp/begun" "$tmp/slices" "$tmp/slices_begun"
 # blocks missing and those held more than once are reported.
 sort -n -k1,1 -k2,2 -k3,3 "$tmp/slices" | awk -v complete="$tmp/complete" -v bad="$tmp/slices_bad" '
   function flush() {
-    if (cur == "") return
+    if (!have) return
     if (nextb < 10000) missing = missing " " nextb "-10000"
     if (missing == "" && twice == "") {
       print cur >> complete
@@ -112,7 +112,7 @@ sort -n -k1,1 -k2,2 -k3,3 "$tmp/slices" | awk -v complete="$tmp/complete" -v bad
       print text > bad
     }
   }
-  $1 != cur { flush(); cur = $1; nextb = 0; missing = ""; twice = "" }
+  !have || $1 != cur { flush(); have = 1; cur = $1; nextb = 0; missing = ""; twice = "" }
   {
     f = $2 + 0; e = $3 + 0
     if (f > nextb) missing = missing " " nextb "-" f

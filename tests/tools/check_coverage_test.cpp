@@ -98,6 +98,11 @@ TEST(CheckCoverage, SlicesCoverTheirRangeOnlyTogether) {
     EXPECT_EQ(r.exit_code, c.status) << c.logs[1];
     EXPECT_EQ(r.out, c.out) << c.logs[1];
   }
+  // Range 0 too (a range number that reads as false).
+  write_file(dir.path / "z1.txt", slice_log(0, 0, 30));
+  write_file(dir.path / "z2.txt", slice_log(0, 30, 10000));
+  const ProcessResult zero = check(dir, {"0", "1", "z2.txt", "z1.txt", "s8.txt"});
+  EXPECT_EQ(zero.out, "ranges not covered: 1\n");
 }
 
 TEST(CheckCoverage, CycleCountAgainstTheCyclesFile) {
