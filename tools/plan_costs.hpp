@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/work_estimate.hpp"
-#include "search/search_config.hpp"
+#include "search/digit_class.hpp"
 #include "tools/plan_units.hpp"
 
 // The exact pairs of each block of range a: for every q of block b (q = range_start(a) + 100 b

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_line.hpp"
+#include "search/digit_class.hpp"
 #include "app/work_estimate.hpp"
-#include "tools/iqlist_generate.hpp"
+#include "search/iq_list_rules.hpp"
 #include "tools/plan_costs.hpp"
 #include "tools/plan_units.hpp"
 
