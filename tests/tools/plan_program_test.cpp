@@ -10,15 +10,9 @@
 #include <vector>
 
 #include "support/temp_dir.hpp"
+#include "support/text_lines.hpp"
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 size_t entries_in(const TempDir& dir) {
   size_t n = 0;

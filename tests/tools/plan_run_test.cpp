@@ -12,22 +12,9 @@
 #include <vector>
 
 #include "support/temp_dir.hpp"
+#include "support/text_lines.hpp"
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> words_of(const std::string& line) {
-  std::vector<std::string> words;
-  std::istringstream in(line);
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
 
 // The cycles reported in a cycles file, each as its member lines, in file order.
 std::vector<std::string> cycles_in(const std::string& text) {
