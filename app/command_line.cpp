@@ -63,6 +63,8 @@ std::vector<std::string> help_lines(int32_t hardware_threads) {
       "             entry 100 b, as the progress lines count; 0-10000 is the whole range. The files",
       "             end in _slice_A-B.txt and the work log line names the slice (valdrin-plan",
       "             prints the slices of a plan of equal parts)",
+      "--priority P low: search at idle priority (nice 19 and the idle I/O class; on Windows",
+      "             IDLE_PRIORITY_CLASS), so that the machine stays responsive; normal (default)",
       "--help       print this text",
       "--version    print the version line",
   });
@@ -114,6 +116,14 @@ std::string set_slice(CommandLine& c, std::string_view value) {
   return "";
 }
 
+std::string set_priority(CommandLine& c, std::string_view value) {
+  if (value == "low" || value == "normal") {
+    c.priority = value == "low" ? Priority::low : Priority::normal;
+    return "";
+  }
+  return "valdrin: --priority needs low or normal, not \"" + std::string(value) + "\"";
+}
+
 std::string set_digits(CommandLine& c, std::string_view value) {
   const bool digits = value.size() >= 1 && value.size() <= 2 &&
                       std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
@@ -138,6 +148,7 @@ const OptionRule option_rules[] = {
     {"--digits", true, set_digits},
     {"--iq-list", true, set_iq_list},
     {"--slice", true, set_slice},
+    {"--priority", true, set_priority},
 };
 
 const OptionRule* find_option(std::string_view name) {
