@@ -297,7 +297,8 @@ rpc() {                    # rpc CLIENT ARGS...: boinccmd for that client
   boinccmd --host "127.0.0.1:$((31420 + i))" --passwd "$(cat "$run/client$i/gui_rpc_auth.cfg")" "$@"
 }
 start_client() {
-  local i=$1 dir=$run/client$i
+  local i=$1
+  local dir=$run/client$i
   (cd "$dir" && exec boinc --allow_multiple_clients --dir "$dir" --gui_rpc_port "$((31420 + i))" --no_gpus \
     --skip_cpu_benchmarks --no_info_fetch --no_priority_change --sched_retry_delay_min 5 --sched_retry_delay_max 20 --redirectio) &
   echo $! > "$dir/client.pid"
