@@ -25,6 +25,14 @@ app_build=$cache/app-build
 url=http://127.0.0.1:$port/$project/
 started_at=$(date +%s)
 
+# One grid test at a time on a machine: another one would stop this one's services.
+mkdir -p "$cache"
+exec 9> "$cache/grid.lock"
+if ! flock -n 9; then
+  echo "local-grid-test.sh: another local grid test runs (it holds $cache/grid.lock)" >&2
+  exit 2
+fi
+
 export USER=root HOME=${HOME:-/root}
 # BOINC's Python tools want "python"; the system's python3 has MySQLdb.
 mkdir -p "$cache/pybin"
