@@ -2,8 +2,10 @@
 // stop request, and the status clock.
 #include "app/block_writer.hpp"
 
+#include <cstdlib>
 #include <utility>
 
+#include "app/console.hpp"
 #include "app/range_loop.hpp"
 #include "app/signals.hpp"
 #include "app/status_line.hpp"
@@ -54,6 +56,13 @@ std::optional<BlockWriter::Clock::time_point> BlockWriter::next_status_update() 
 
 void BlockWriter::finish() {
   if (status_shown_) stop_status_line(streams_);
+}
+
+void BlockWriter::end_for_failure(const std::string& line) {
+  if (status_shown_) update_status_line("");
+  error_line(line);
+  if (!record_checkpoints_) std::_Exit(write_failure_status);
+  end_run_at_checkpoint(streams_, false);
 }
 
 void BlockWriter::end_run(bool stopped) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/memory_need.hpp"
 #include "search/range_output.hpp"
 #include "search/search_config.hpp"
 #include "search/window.hpp"
@@ -30,6 +31,7 @@ struct RunSettings {
   bool record_checkpoints = false;           // the run's files and checkpoint are open (run_files.hpp):
                                              // record each batch of written blocks, obey a stop request
   int32_t cycles_before = 0;                 // cycles of the ranges before first (a resumed run)
+  MemoryNeed memory = {};                    // for the line of a worker that runs out of memory
 };
 
 // The number of workers for threads asked for and ranges to search: at least 1, at most ranges.
@@ -41,7 +43,9 @@ int32_t worker_count(int32_t threads, uint64_t ranges);
 // order, so the output is the same apart from its timing and date texts. With
 // record_checkpoints, the checkpoint is replaced after each batch of written blocks, and a stop
 // request or a failed write ends the process there (end_run_at_checkpoint): run_ranges returns
-// only when every range is written.
+// only when every range is written. A worker that runs out of memory, or one that cannot be
+// started, ends the process after the blocks complete before it, with the out-of-memory line
+// (memory_need.hpp) and write_failure_status.
 void run_ranges(uint64_t first, uint64_t last, const RunSettings& settings = {});
 
 // "all range is done" and "found <cycles_found> cycles." to the console and then to the work log
