@@ -172,7 +172,7 @@ void search_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
       threads.emplace_back(run_worker, std::ref(queue), std::ref(finished), workers == 1, std::cref(settings));
     } catch (const std::system_error& e) {
       if (!thread_start_failed(e)) throw;
-      fail_range_loop(finished, {"worker thread " + std::to_string(i + 1) + " of " + std::to_string(workers) + "'s stack",
+      fail_range_loop(finished, {"the stack of worker thread " + std::to_string(i + 1) + " of " + std::to_string(workers),
                                  settings.memory.thread_stack},
                       settings.memory);
     }

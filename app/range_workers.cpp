@@ -74,7 +74,7 @@ void start_range_workers(RangeWorkers& w, int32_t count, const SearchConfig& con
       w.threads.emplace_back(work, std::ref(w));
     } catch (const std::system_error& e) {
       if (!thread_start_failed(e)) throw;
-      end_out_of_memory(w, {"worker thread " + std::to_string(i + 1) + " of " + std::to_string(w.count) + "'s stack",
+      end_out_of_memory(w, {"the stack of worker thread " + std::to_string(i + 1) + " of " + std::to_string(w.count),
                             memory_need(config.bounds, w.count, 0).thread_stack});
     }
   }

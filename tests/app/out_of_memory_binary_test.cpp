@@ -47,7 +47,7 @@ struct Shortage {
   std::vector<std::string> args;  // after --digits D
   std::string span;               // the files' tag and span
   uint64_t limit_mb;
-  const char* what;               // what could not be allocated
+  std::vector<std::string> whats;  // what could not be allocated: one of these
   int status;                     // 2: before the files, 1: after
 };
 
@@ -69,8 +69,9 @@ TEST_P(OutOfMemory, OneLineTheLockReleasedAndTheFilesResumable) {
 
   const ProcessResult r = run_limited(dir, k.limit_mb, args);
   EXPECT_EQ(r.exit_code, k.status) << r.err;
-  const std::string head = std::string("valdrin: out of memory: cannot allocate ") + k.what;
-  EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
+  bool named = false;
+  for (const std::string& what : k.whats) named = named || r.err.rfind("valdrin: out of memory: cannot allocate " + what, 0) == 0;
+  EXPECT_TRUE(named) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   const std::string need = "; the " + digits + "-digit class on ";
   EXPECT_NE(r.err.find(need), std::string::npos) << r.err;
@@ -106,10 +107,12 @@ TEST_P(OutOfMemory, OneLineTheLockReleasedAndTheFilesResumable) {
 // for each of the 8-digit run's 8 workers its window, stack and malloc arena.
 INSTANTIATE_TEST_SUITE_P(
     Limits, OutOfMemory,
-    testing::Values(Shortage{6, {"--threads", "1", "0"}, "d6_0-0", 45, "the prime table", 2},
-                    Shortage{6, {"--threads", "1", "0"}, "d6_0-0", 250, "the iq list", 2},
-                    Shortage{6, {"--threads", "2", "0"}, "d6_0-0", 430, "the rough table", 1},
-                    Shortage{8, {"--threads", "8", "1", "8"}, "d8_1-8", 900, "the window of a worker thread", 1}),
+    testing::Values(Shortage{6, {"--threads", "1", "0"}, "d6_0-0", 45, {"the prime table"}, 2},
+                    Shortage{6, {"--threads", "1", "0"}, "d6_0-0", 250, {"the iq list"}, 2},
+                    Shortage{6, {"--threads", "2", "0"}, "d6_0-0", 430, {"the rough table"}, 1},
+                    // Which of the workers' allocations fails first depends on their order.
+                    Shortage{8, {"--threads", "8", "1", "8"}, "d8_1-8", 900,
+                             {"the window of a worker thread", "the stack of worker thread "}, 1}),
     [](const testing::TestParamInfo<Shortage>& i) {
       return "d" + std::to_string(i.param.digits) + "_" + std::to_string(i.param.limit_mb) + "_MB";
     });
