@@ -1,36 +1,14 @@
 // The memory of a run from the sizes of its tables and windows, and the out-of-memory line.
 #include "app/memory_need.hpp"
 
-#include <pthread.h>
-
 #include <cmath>
-#include <cstdlib>
 
 #include "arith/prime_table.hpp"
+#include "platform/process.hpp"
 #include "rough/rough_table.hpp"
 #include "search/window.hpp"
 
 namespace {
-
-// The stack a new thread gets: the system's default for threads.
-uint64_t default_thread_stack() {
-  pthread_attr_t attr;
-  size_t size = 0;
-  if (pthread_attr_init(&attr) != 0) return 0;
-  if (pthread_attr_getstacksize(&attr, &size) != 0) size = 0;
-  pthread_attr_destroy(&attr);
-  return size;
-}
-
-// What glibc's malloc reserves for each thread's arena on 64-bit systems (HEAP_MAX_SIZE, twice
-// the largest mmap threshold of 32 MB); other C libraries reserve no such share here.
-uint64_t malloc_arena_reserve() {
-#if defined(__GLIBC__)
-  return sizeof(void*) == 8 ? uint64_t{64} << 20 : uint64_t{1} << 20;
-#else
-  return 0;
-#endif
-}
 
 // An upper bound of the primes up to x, 1.25506 x / ln x (Rosser and Schoenfeld), as 32-bit values.
 uint64_t prime_bytes_up_to(uint64_t x) {
@@ -55,8 +33,8 @@ MemoryNeed memory_need(const DigitClass& bounds, int32_t threads, uint64_t sievi
   m.rough_table = sizeof(RoughTable);
   m.sieving_primes = sieving_bound == 0 ? 0 : prime_bytes_up_to(sieving_bound);
   m.window = sizeof(Window);
-  m.thread_stack = default_thread_stack();
-  m.thread_arena = malloc_arena_reserve();
+  m.thread_stack = platform::thread_stack_bytes();
+  m.thread_arena = platform::thread_heap_reserve_bytes();
   m.program = program_bytes + m.thread_stack;
   return m;
 }

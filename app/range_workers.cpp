@@ -1,10 +1,9 @@
-// The worker threads of one process: each takes the next queued range, computes its block into
-// a window of its own and puts the block among the finished ones.
+// The worker threads of one process: each takes the next queued piece of work, computes it into
+// a window of its own and puts the result among the finished ones.
 #include "app/range_workers.hpp"
 
 #include <chrono>
 #include <cstdlib>
-#include <memory>
 #include <new>
 #include <string>
 #include <system_error>
@@ -29,36 +28,32 @@ namespace {
   std::_Exit(write_failure_status);
 }
 
-void compute_ranges(RangeWorkers& w, Window& window);
+void compute_queued_work(RangeWorkers& w, WorkerWindow& window);
 
 void work(RangeWorkers& w) {
-  std::unique_ptr<Window> window;  // 24 MB: on the heap, one per thread
+  WorkerWindow window;
   try {
-    window = std::make_unique<Window>();
+    compute_queued_work(w, window);
   } catch (const std::bad_alloc&) {
-    end_out_of_memory(w, {"the window of a worker thread", sizeof(Window)});
-  }
-  try {
-    compute_ranges(w, *window);
-  } catch (const std::bad_alloc&) {
+    if (!window.window) end_out_of_memory(w, {"the window of a worker thread", sizeof(Window)});
     end_out_of_memory(w, {"memory for the search of a range", 0});
   }
 }
 
-void compute_ranges(RangeWorkers& w, Window& window) {
+void compute_queued_work(RangeWorkers& w, WorkerWindow& window) {
   std::unique_lock<std::mutex> lock(w.mutex);
   for (;;) {
     w.work_ready.wait(lock, [&w] { return w.closing || !w.queue.empty(); });
     if (w.queue.empty()) return;
-    const uint64_t a = w.queue.front();
+    PartBlock block;
+    block.part = w.queue.front();
     w.queue.pop_front();
     ++w.busy;
     lock.unlock();
-    RangeOutput out;
-    compute_range(w.config, window, a, out);
+    compute_work(w.config, compute_range, window, block);
     lock.lock();
     --w.busy;
-    w.finished.emplace_back(a, std::move(out));
+    w.finished.push_back(std::move(block));
     w.block_ready.notify_all();
   }
 }
@@ -80,25 +75,25 @@ void start_range_workers(RangeWorkers& w, int32_t count, const SearchConfig& con
   }
 }
 
-void hand_out_range(RangeWorkers& w, uint64_t a) {
+void hand_out_work(RangeWorkers& w, const RangePart& part) {
   {
     std::lock_guard<std::mutex> lock(w.mutex);
-    w.queue.push_back(a);
+    w.queue.push_back(part);
   }
   w.work_ready.notify_one();
 }
 
-std::vector<RangeBlock> take_finished_blocks(RangeWorkers& w, int32_t wait_ms) {
+std::vector<PartBlock> take_finished_work(RangeWorkers& w, int32_t wait_ms) {
   std::unique_lock<std::mutex> lock(w.mutex);
   if (w.finished.empty() && wait_ms > 0) {
     w.block_ready.wait_for(lock, std::chrono::milliseconds(wait_ms), [&w] { return !w.finished.empty(); });
   }
-  std::vector<RangeBlock> blocks;
+  std::vector<PartBlock> blocks;
   blocks.swap(w.finished);
   return blocks;
 }
 
-int32_t ranges_in_hand(RangeWorkers& w) {
+int32_t work_in_hand(RangeWorkers& w) {
   std::lock_guard<std::mutex> lock(w.mutex);
   return static_cast<int32_t>(w.queue.size()) + w.busy + static_cast<int32_t>(w.finished.size());
 }

@@ -2,8 +2,6 @@
 // console read.
 #include "app/run_control.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +21,8 @@
 #include "app/run_lock.hpp"
 #include "app/signals.hpp"
 #include "arith/prime_table.hpp"
+#include "platform/files.hpp"
+#include "platform/process.hpp"
 #include "arith/sieving_primes.hpp"
 #include "rough/rough_table.hpp"
 #include "search/iq_list_arrays.hpp"
@@ -50,7 +50,7 @@ RunSettings run_settings(const CommandLine& c) {
   s.threads = c.threads > 0 ? c.threads : hardware_threads();
   s.search.path = c.plain ? SearchPath::plain : SearchPath::fast;
   s.search.lanes = !c.serial;
-  s.status_line = c.status == StatusMode::on || (c.status == StatusMode::automatic && ::isatty(STDERR_FILENO) == 1);
+  s.status_line = c.status == StatusMode::on || (c.status == StatusMode::automatic && platform::is_terminal(platform::standard_error));
   return s;
 }
 
@@ -99,7 +99,8 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams, Run
   }
   RunSettings settings = run_settings(c);
   const uint64_t last_sieved = settings.search.plain() ? 0 : sieving_bound_for_range(widened(r.num2));
-  progress.memory = memory_need(bounds, worker_count(settings.threads, widened(r.num2) - widened(r.num1) + 1), last_sieved);
+  // Every thread asked for works: several share a range when there are fewer ranges than threads.
+  progress.memory = memory_need(bounds, settings.threads, last_sieved);
   const MemoryNeed& need = progress.memory;
   settings.memory = need;
   // The read-only tables of the search, built once here and handed down by const reference.
@@ -174,10 +175,7 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams, Run
     } catch (...) {
       std::abort();
     }
-    static const char line[] =
-        "valdrin: out of memory; the files hold what their checkpoint records, so --resume continues\n";
-    const ssize_t ignored = ::write(STDERR_FILENO, line, sizeof line - 1);
-    (void)ignored;
+    error_line("valdrin: out of memory; the files hold what their checkpoint records, so --resume continues");
     release_span_lock();
     std::_Exit(write_failure_status);
   }
