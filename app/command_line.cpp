@@ -58,6 +58,8 @@ std::vector<std::string> help_lines(int32_t hardware_threads) {
       last_ranges_line(),
       "--iq-list F  read the iq list from file F instead of the class's list (any part of a list",
       "             splits a search by iq; a resume must read the same list)",
+      "--priority P low: search at idle priority (nice 19 and the idle I/O class; on Windows",
+      "             IDLE_PRIORITY_CLASS), so that the machine stays responsive; normal (default)",
       "--help       print this text",
       "--version    print the version line",
   });
@@ -103,6 +105,14 @@ std::string set_iq_list(CommandLine& c, std::string_view value) {
   return "";
 }
 
+std::string set_priority(CommandLine& c, std::string_view value) {
+  if (value == "low" || value == "normal") {
+    c.priority = value == "low" ? Priority::low : Priority::normal;
+    return "";
+  }
+  return "valdrin: --priority needs low or normal, not \"" + std::string(value) + "\"";
+}
+
 std::string set_digits(CommandLine& c, std::string_view value) {
   const bool digits = value.size() >= 1 && value.size() <= 2 &&
                       std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
@@ -126,6 +136,7 @@ const OptionRule option_rules[] = {
     {"--resume", false, set_resume},
     {"--digits", true, set_digits},
     {"--iq-list", true, set_iq_list},
+    {"--priority", true, set_priority},
 };
 
 const OptionRule* find_option(std::string_view name) {
