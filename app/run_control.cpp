@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/checkpoint.hpp"
+#include "app/resume_checks.hpp"
 #include "app/cluster.hpp"
 #include "app/command_line.hpp"
 #include "app/console.hpp"
@@ -29,9 +30,6 @@
 #include "search/cycle_report.hpp"
 #include "search/range_output.hpp"
 
-// Receives the final console read; nothing reads it.
-int32_t final_console_input = 0;
-
 namespace {
 
 // A range number as the range loop counts it: widened to 64 bits with its sign (never negative here).
@@ -48,7 +46,7 @@ int32_t hardware_threads() {
 RunSettings run_settings(const CommandLine& c) {
   RunSettings s;
   s.threads = c.threads > 0 ? c.threads : hardware_threads();
-  s.search.path = c.plain ? SearchPath::plain : SearchPath::fast;
+  s.search.path = &path_functions(c.plain ? SearchPath::plain : SearchPath::fast);
   s.search.lanes = !c.serial;
   s.status_line = c.status == StatusMode::on || (c.status == StatusMode::automatic && platform::is_terminal(platform::standard_error));
   return s;
@@ -61,11 +59,11 @@ int refuse(const JobRole& job, const std::string& message) {
 }
 
 // Opens the run's files for a new or a resumed run; c gets the checkpoint a resume continues.
-bool open_run_files(OutputStreams& streams, const CommandLine& c, const RangeArguments& r, const IqListIdentity& list,
+bool open_run_files(RunFileSet& files, const CommandLine& c, const RangeArguments& r, const IqListIdentity& list,
                     Checkpoint& cp) {
-  if (c.resume) return resume_run_files(streams, c.digits, r.num1, r.num2, list, cp, c.iq_list_file);
+  if (c.resume) return files.resume(c.digits, r.num1, r.num2, list, cp, c.iq_list_file);
   cp = Checkpoint{};
-  return start_run_files(streams, c.digits, r.num1, r.num2, list, c.iq_list_file);
+  return files.start(c.digits, r.num1, r.num2, list, c.iq_list_file);
 }
 
 // How far a run came, for the end of one that ran out of memory: what it needs, and whether its
@@ -76,10 +74,10 @@ struct RunProgress {
 };
 
 // Everything after the command line is read: the start-up sequence, the ranges, the closing
-// lines and the final console read, with the run's output in streams. A failed allocation leaves
-// as an OutOfMemory (or a std::bad_alloc where nothing names it), with progress telling how far
-// the run came.
-int search(const CommandLine& c, const JobRole& job, OutputStreams& streams, RunProgress& progress) {
+// lines and the final console read, with the run's output in streams and its files in files. A
+// failed allocation leaves as an OutOfMemory (or a std::bad_alloc where nothing names it), with
+// progress telling how far the run came.
+int search(const CommandLine& c, JobRole& job, OutputStreams& streams, RunFileSet& files, RunProgress& progress) {
   if (!c.error.empty()) return refuse(job, c.error);
   if (c.help || c.version) {
     if (job.writer && c.help) {
@@ -104,7 +102,8 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams, Run
     return 2;
   }
   RunSettings settings = run_settings(c);
-  const uint64_t last_sieved = settings.search.plain() ? 0 : sieving_bound_for_range(widened(r.num2));
+  const uint64_t last_sieved =
+      settings.search.path->needs_sieving_primes ? sieving_bound_for_range(widened(r.num2)) : 0;
   // Every thread asked for works: several share a range when there are fewer ranges than threads.
   progress.memory = memory_need(bounds, settings.threads, last_sieved);
   const MemoryNeed& need = progress.memory;
@@ -132,7 +131,7 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams, Run
   // with the line that says how to continue: the range loop acts on it before it starts a range.
   if (job.writer) set_stop_mode(StopMode::finish_block);
   progress.files_touched = go && job.writer;
-  if (go && job.writer) go = open_run_files(streams, c, r, list, cp);
+  if (go && job.writer) go = open_run_files(files, c, r, list, cp);
   go = job_share_go(job, go);
   if (!go) {
     if (stop_requested()) exit_by_stop_signal();  // refused meanwhile: nothing to continue
@@ -147,22 +146,23 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams, Run
   // The fast path's window sieve factors each window by every prime up to the square root of its
   // largest q: those of the run's last range (num2 >= num1) serve all of its ranges.
   std::unique_ptr<SievingPrimes> sieving;
-  if (!settings.search.plain()) {
+  if (settings.search.path->needs_sieving_primes) {
     sieving = allocating("the sieving primes", need.sieving_primes,
                          [&] { return std::make_unique<SievingPrimes>(static_cast<uint32_t>(last_sieved)); });
     settings.search.sieving_primes = sieving.get();
   }
   console_line(streams, "Start the main search...");
   const uint64_t first = c.resume ? resume_first_range(cp) : widened(r.num1);
-  settings.record_checkpoints = true;
+  settings.files = &files;
   settings.cycles_before = cp.cycles_found;
   job_search_ranges(job, first, widened(r.num2), settings);
   if (!job.writer) return 0;
-  if (!record_run_finished(streams)) return write_failure_status;
+  if (!files.record_run_finished()) return write_failure_status;
   set_stop_mode(StopMode::exit_at_once);
   if (stop_requested()) exit_by_stop_signal();  // came with the closing lines: nothing is left to do
   leave_job(job);  // the other processes need not wait for the final console read
   release_span_lock();  // the search is over, though the process waits for its input
+  int32_t final_console_input = 0;  // the final console read; nothing reads it
   std::cin >> final_console_input;
   return 0;
 }
@@ -191,10 +191,10 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams, Run
 // A run that ran out of memory on this thread: the line, and exit status 2 while its files are
 // untouched; once they are, they are cut back to the checkpoint and the process ends with
 // write_failure_status.
-int end_out_of_memory(const JobRole& job, const OutputStreams& streams, const RunProgress& progress,
+int end_out_of_memory(const JobRole& job, const RunFileSet& files, const RunProgress& progress,
                       const OutOfMemory& failure) {
   error_line(out_of_memory_line(failure, progress.memory));
-  if (job.writer && progress.files_touched) end_run_at_checkpoint(streams, false);
+  if (job.writer && progress.files_touched) files.end_at_checkpoint(false);
   return progress.files_touched ? write_failure_status : 2;
 }
 
@@ -215,14 +215,15 @@ int run_search(int argc, char** argv) {
   if (!refusal.empty()) return refuse(job, refusal);
   OutputStreams streams;
   if (!job.writer) streams.console = nullptr;
+  RunFileSet files(streams);  // the run's files, handed to the block writer
   RunProgress progress;
   int status = 2;
   try {
-    status = search(c, job, streams, progress);
+    status = search(c, job, streams, files, progress);
   } catch (const OutOfMemory& failure) {
-    status = end_out_of_memory(job, streams, progress, failure);
+    status = end_out_of_memory(job, files, progress, failure);
   } catch (const std::bad_alloc&) {
-    status = end_out_of_memory(job, streams, progress, {"memory", 0});
+    status = end_out_of_memory(job, files, progress, {"memory", 0});
   }
   release_span_lock();
   leave_job(job);
