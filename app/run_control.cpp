@@ -61,9 +61,9 @@ int refuse(const JobRole& job, const std::string& message) {
 // Opens the run's files for a new or a resumed run; c gets the checkpoint a resume continues.
 bool open_run_files(RunFileSet& files, const CommandLine& c, const RangeArguments& r, const IqListIdentity& list,
                     Checkpoint& cp) {
-  if (c.resume) return files.resume(c.digits, r.num1, r.num2, list, cp, c.iq_list_file);
+  if (c.resume) return files.resume(c.digits, r.num1, r.num2, list, cp, c.iq_list_file, c.slice);
   cp = Checkpoint{};
-  return files.start(c.digits, r.num1, r.num2, list, c.iq_list_file);
+  return files.start(c.digits, r.num1, r.num2, list, c.iq_list_file, c.slice);
 }
 
 // How far a run came, for the end of one that ran out of memory: what it needs, and whether its
@@ -96,8 +96,9 @@ int search(const CommandLine& c, JobRole& job, OutputStreams& streams, RunFileSe
   const DigitClass bounds = class_with_last_range(c.digits);
   const RangeArguments r = settle_range_numbers(c.positional, bounds);
   if (!r.error.empty()) return refuse(job, r.error);
+  if (const std::string mismatch = slice_mismatch(c, r); !mismatch.empty()) return refuse(job, mismatch);
   // Before anything is read or written: a second run of the span here is refused at once.
-  if (job.writer && !take_span_lock(c.digits, r.num1, r.num2)) {
+  if (job.writer && !take_span_lock(c.digits, r.num1, r.num2, c.slice)) {
     job_refuse_start(job);
     return 2;
   }
@@ -119,6 +120,7 @@ int search(const CommandLine& c, JobRole& job, OutputStreams& streams, RunFileSe
   console_line(streams, "Opening all even iqs...");
   settings.streams = &streams;
   settings.search.bounds = bounds;
+  settings.search.slice = c.slice;
   IqList iq_list;
   bool go = allocating("the iq list", need.iq_list,
                        [&] { return load_iq_list(streams, iq_list, bounds, settings.threads, c.iq_list_file); });
