@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/memory_need.hpp"
+#include "app/run_hooks.hpp"
 #include "search/range_output.hpp"
 #include "search/search_config.hpp"
 #include "search/window.hpp"
@@ -43,6 +44,9 @@ struct RunSettings {
                                              // obey a stop request
   int32_t cycles_before = 0;                 // cycles of the ranges before first (a resumed run)
   MemoryNeed memory = {};                    // for the line of a worker that runs out of memory
+  uint64_t span_first = 0;                   // num1 of the run (a resumed run starts after it): the
+                                             // ranges span_first ... first - 1 count as done for hooks->progress
+  const RunHooks* hooks = nullptr;           // the host's additions (run_hooks.hpp), or none
 };
 
 // The number of workers for threads asked for and ranges to search: at least 1, at most ranges.

@@ -77,7 +77,8 @@ struct RunProgress {
 // lines and the final console read, with the run's output in streams and its files in files. A
 // failed allocation leaves as an OutOfMemory (or a std::bad_alloc where nothing names it), with
 // progress telling how far the run came.
-int search(const CommandLine& c, JobRole& job, OutputStreams& streams, RunFileSet& files, RunProgress& progress) {
+int search(const CommandLine& c, JobRole& job, OutputStreams& streams, const RunHooks& hooks, RunFileSet& files,
+           RunProgress& progress) {
   if (!c.error.empty()) return refuse(job, c.error);
   if (c.help || c.version) {
     if (job.writer && c.help) {
@@ -157,6 +158,8 @@ int search(const CommandLine& c, JobRole& job, OutputStreams& streams, RunFileSe
   const uint64_t first = c.resume ? resume_first_range(cp) : widened(r.num1);
   settings.files = &files;
   settings.cycles_before = cp.cycles_found;
+  settings.span_first = widened(r.num1);
+  settings.hooks = &hooks;
   job_search_ranges(job, first, widened(r.num2), settings);
   if (!job.writer) return 0;
   if (!files.record_run_finished()) return write_failure_status;
@@ -165,7 +168,7 @@ int search(const CommandLine& c, JobRole& job, OutputStreams& streams, RunFileSe
   leave_job(job);  // the other processes need not wait for the final console read
   release_span_lock();  // the search is over, though the process waits for its input
   int32_t final_console_input = 0;  // the final console read; nothing reads it
-  std::cin >> final_console_input;
+  if (hooks.final_console_read) std::cin >> final_console_input;
   return 0;
 }
 
@@ -202,7 +205,7 @@ int end_out_of_memory(const JobRole& job, const RunFileSet& files, const RunProg
 
 }  // namespace
 
-int run_search(int argc, char** argv) {
+int run_search(int argc, char** argv, const RunHooks& hooks) {
   std::set_terminate(terminate_out_of_memory);
   const CommandLine c = parse_command_line(argc, argv);
   std::string refusal;
@@ -221,7 +224,7 @@ int run_search(int argc, char** argv) {
   RunProgress progress;
   int status = 2;
   try {
-    status = search(c, job, streams, files, progress);
+    status = search(c, job, streams, hooks, files, progress);
   } catch (const OutOfMemory& failure) {
     status = end_out_of_memory(job, files, progress, failure);
   } catch (const std::bad_alloc&) {
