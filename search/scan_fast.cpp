@@ -41,8 +41,6 @@ void examine_candidate(const SearchConfig& config, uint64_t n, uint64_t t, Range
 
 }  // namespace
 
-uint64_t sigma_scan_fast(const RoughTable& table, uint64_t x) { return sigma_fast(x, cofactor_sum_fast(table)); }
-
 FollowEnd follow_sequence_fast(const SearchConfig& config, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,
                                ScanStats* stats) {
   const RestSigma rest = cofactor_sum_fast(*config.rough_table);
