@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "arith/fast_sigma.hpp"
+#include "arith/divisor_sum_fast.hpp"
 #include "rough/cofactor_sum.hpp"
 #include "search/iq_list_arrays.hpp"
 #include "search/scan.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "arith/divisor_sum.hpp"
-#include "arith/fast_sigma.hpp"
+#include "arith/divisor_sum_fast.hpp"
 #include "arith/vector_kernels.hpp"
 #include "arith/small_primes.hpp"
 #include "arith/test_sizes.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "arith/divisor_sum.hpp"
-#include "arith/fast_sigma.hpp"
+#include "arith/divisor_sum_fast.hpp"
 #include "abundance_rule.hpp"
 #include "number_classes.hpp"
 #include "rough/cofactor_sum.hpp"

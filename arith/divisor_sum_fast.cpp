@@ -1,10 +1,10 @@
 // Fast exact divisor sums: trial division by inverses, then the split of the rough rest.
-#include "arith/fast_sigma.hpp"
+#include "arith/divisor_sum_fast.hpp"
 
 #include "arith/double_modular.hpp"
-#include "arith/fast_factor.hpp"
+#include "arith/factor_fast.hpp"
 #include "arith/gcd.hpp"
-#include "arith/fast_primality.hpp"
+#include "arith/primality_fast.hpp"
 #include "arith/divisor_sum.hpp"
 #include "arith/small_prime_inverses.hpp"
 #include "arith/small_primes.hpp"
