@@ -125,8 +125,13 @@ void append_named_fields(std::string& text, const RangeDigest& d, std::span<cons
   }
 }
 
-// The named fields of this program: none yet (a line of the first format is a whole line).
-constexpr std::span<const DigestNamedField> named_fields{};
+// The named fields of this program. A line without "slice" covers the whole range.
+constexpr DigestNamedField named_field_rows[] = {
+    {"slice", DigestFieldRole::slice,
+     [](const RangeDigest& d) { return d.slice.whole() ? std::string() : slice_text(d.slice); },
+     [](std::string_view v, RangeDigest& d, std::string& fault) { return parse_slice_text(v, d.slice, fault); }},
+};
+constexpr std::span<const DigestNamedField> named_fields{named_field_rows};
 
 // Why the counts of c cannot come from one search of a range, or empty.
 std::string inconsistency(const DigestCounts& c) {
