@@ -225,11 +225,11 @@ int compare(DigestReader& reader, std::ostream& out, std::ostream& err) {
     }
   }
   if (nothing_compared.count > 0) {
-    out << "nothing to compare (slices held once each): " << decimal(nothing_compared.count) << " ("
+    out << "nothing to compare (slices held once each): " << decimal_u128(nothing_compared.count) << " ("
         << nothing_compared.done() << ")\n";
   }
   if (uncovered.count > 0) {
-    out << "slices that do not cover their range: " << decimal(uncovered.count) << " (" << uncovered.done() << ")\n";
+    out << "slices that do not cover their range: " << decimal_u128(uncovered.count) << " (" << uncovered.done() << ")\n";
   }
   return disagree.count == 0 ? digest_ok : digest_differs;
 }
@@ -346,7 +346,7 @@ int summary(DigestReader& reader, bool span_given, uint64_t lo, uint64_t hi, std
     }
     if (c.incomplete.count > 0) {
       complete = false;
-      out << "class " << digits << ": ranges in slices that do not cover them: " << decimal(c.incomplete.count) << " ("
+      out << "class " << digits << ": ranges in slices that do not cover them: " << decimal_u128(c.incomplete.count) << " ("
           << c.incomplete.done() << ")\n"
           << c.incomplete_detail;
     }
