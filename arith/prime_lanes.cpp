@@ -6,7 +6,7 @@
 #include "arith/prime_lanes.hpp"
 
 #include "arith/double_modular.hpp"
-#include "arith/fast_primality.hpp"
+#include "arith/primality_fast.hpp"
 #include "arith/montgomery.hpp"
 #include "arith/prime_chains.hpp"
 #include "arith/vector_kernels.hpp"

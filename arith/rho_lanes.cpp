@@ -8,7 +8,7 @@
 
 #include <cassert>
 
-#include "arith/fast_factor.hpp"
+#include "arith/factor_fast.hpp"
 #include "arith/gcd.hpp"
 #include "arith/montgomery.hpp"
 #include "arith/vector_kernels.hpp"

@@ -1,5 +1,5 @@
 // The one switch between the 256-bit vector kernels of the fast arithmetic (AVX2 and FMA) and
-// their scalar forms: the trial division of fast_sigma, the Baillie-PSW lanes and the rho lanes.
+// their scalar forms: the trial division of divisor_sum_fast, the Baillie-PSW lanes and the rho lanes.
 // Both forms give the same results. On by default where the processor has the instructions;
 // tests and benchmarks turn it off to compare the kernels, while no other thread runs the fast
 // arithmetic.
