@@ -445,23 +445,19 @@ while :; do
     fi
   fi
   if [ -z "$killed_task" ]; then
-    # A task of client 2 that has recorded a checkpoint is cut off with its client (kill -9),
-    # and the client started again: the task must continue from its checkpoint.
+    # A task of client 2 that has recorded a checkpoint is cut off with its client, as by a crash
+    # of the machine: the client and the task's processes killed at once (kill -9), then the
+    # client started again: the task must continue from its checkpoint.
     read -r name cpu < <(task_field 2 "CPU time at last checkpoint" | awk '$2 > 0' | head -1)
     if [ -n "${name:-}" ] && task_field 2 "fraction done" | grep -q "^$name 0\."; then
       killed_task=$name
-      kill -9 "$(cat "$run/client2/client.pid")"
-      wait "$(cat "$run/client2/client.pid")" 2>/dev/null   # reaped, so its tasks see it gone
-      log "client 2 killed while $name ran (checkpoint at $cpu s of CPU)"
-      # Its tasks notice that the client is gone and end; the new client starts them again.
-      for _ in $(seq 60); do
-        slot_processes=$(for p in /proc/[0-9]*; do
-          case "$(readlink "$p/cwd" 2>/dev/null)" in "$run/client2/slots/"*) echo "${p#/proc/}";; esac
-        done)
-        [ -z "$slot_processes" ] && break
-        sleep 1
-      done
-      [ -n "$slot_processes" ] && log "client 2's tasks still run without their client: $slot_processes"
+      slot_processes=$(for p in /proc/[0-9]*; do
+        case "$(readlink "$p/cwd" 2>/dev/null)" in "$run/client2/slots/"*) echo "${p#/proc/}";; esac
+      done)
+      kill -9 "$(cat "$run/client2/client.pid")" $slot_processes
+      wait "$(cat "$run/client2/client.pid")" 2>/dev/null
+      log "client 2 and its tasks killed while $name ran (checkpoint at $cpu s of CPU)"
+      sleep 2
       start_client 2
       log "client 2 started again"
     fi
