@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/kernel_choice.hpp"
 #include "tools/iqlist_generate.hpp"
 
 const char* const usage_lines[usage_line_count] = {
@@ -40,7 +41,7 @@ std::string last_ranges_line() {
 
 }  // namespace
 
-std::vector<std::string> help_lines(int32_t hardware_threads) {
+std::vector<std::string> help_lines(int32_t hardware_threads, const std::string& auto_kernels) {
   std::vector<std::string> lines(usage_lines, usage_lines + usage_line_count);
   lines.insert(lines.end(), {
       "",
@@ -58,6 +59,9 @@ std::vector<std::string> help_lines(int32_t hardware_threads) {
       last_ranges_line(),
       "--iq-list F  read the iq list from file F instead of the class's list (any part of a list",
       "             splits a search by iq; a resume must read the same list)",
+      "--kernels K  the processor kernels of the arithmetic: auto (the default: the best this",
+      "             processor runs, here " + auto_kernels + "), scalar, avx2 or avx512; every set gives the",
+      "             same results, and a set the processor lacks is refused",
       "--help       print this text",
       "--version    print the version line",
   });
@@ -103,6 +107,14 @@ std::string set_iq_list(CommandLine& c, std::string_view value) {
   return "";
 }
 
+std::string set_kernels(CommandLine& c, std::string_view value) {
+  if (!valid_kernel_choice(std::string(value))) {
+    return "valdrin: --kernels needs " + std::string(kernel_choices) + ", not \"" + std::string(value) + "\"";
+  }
+  c.kernels = std::string(value);
+  return "";
+}
+
 std::string set_digits(CommandLine& c, std::string_view value) {
   const bool digits = value.size() >= 1 && value.size() <= 2 &&
                       std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
@@ -126,6 +138,7 @@ const OptionRule option_rules[] = {
     {"--resume", false, set_resume},
     {"--digits", true, set_digits},
     {"--iq-list", true, set_iq_list},
+    {"--kernels", true, set_kernels},
 };
 
 const OptionRule* find_option(std::string_view name) {

@@ -11,8 +11,9 @@
 inline constexpr int usage_line_count = 9;
 extern const char* const usage_lines[usage_line_count];
 
-// The lines of --help: the usage lines, then the options.
-std::vector<std::string> help_lines(int32_t hardware_threads);
+// The lines of --help: the usage lines, then the options; auto_kernels is the kernel set that
+// --kernels auto picks on this machine.
+std::vector<std::string> help_lines(int32_t hardware_threads, const std::string& auto_kernels);
 
 // "Valdrin version 1.0", the line of --version.
 const char* version_line();
@@ -38,6 +39,7 @@ struct CommandLine {
   bool resume = false;                        // --resume: continue the interrupted run of num1 num2
   int32_t digits = default_class_digits;      // --digits D: the class of D-digit n (6 to 17)
   std::string iq_list_file;                   // --iq-list FILE: the list read instead of the class's; empty: the class's
+  std::string kernels = "auto";               // --kernels K: auto, scalar, avx2 or avx512
   std::vector<std::string> positional;        // the other arguments in order: num1, num2, ...
   std::string error;                          // non-empty: the command line is refused with this line
 };
