@@ -248,6 +248,11 @@ RangeArguments settle_range_numbers(const std::vector<std::string>& positional, 
   r.num2 = range_number("second", positional[1], bounds, r.error);
   if (r.num2 < 0) {
     return r;
+  } else if (positional.size() > 2 && bounds.digits != default_class_digits) {
+    // The 15-digit class ignores what follows num2, as it always has; the others read strictly.
+    r.error = "valdrin: a third range argument \"" + positional[2] + "\" was given; the " +
+              std::to_string(bounds.digits) + "-digit class takes two range numbers, num1 and num2";
+    return r;
   } else if (r.num2 < r.num1) {
     r.num2 = r.num1;
     r.second = SecondNumber::corrected;

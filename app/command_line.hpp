@@ -65,16 +65,16 @@ struct RangeArguments {
   int64_t num1 = 0;
   int64_t num2 = 0;
   SecondNumber second = SecondNumber::given;
-  std::string error;  // non-empty when the arguments are refused (a negative range number)
+  std::string error;  // non-empty when the arguments are refused (with the reason)
 };
 
 // The class of D-digit n with its last range, from the list rules of valdrin-iqlist.
 DigitClass class_with_last_range(int32_t digits);
 
-// num1 and num2 from the positional arguments (at least one); further ones are ignored. For 15
-// digits each is read as parse_range_number does (a negative one is refused); for the other
-// classes as an unsigned 64-bit decimal number, refused when it is not one or when it lies beyond
-// the class's last range.
+// num1 and num2 from the positional arguments (at least one). For 15 digits each is read as
+// parse_range_number does (a negative one is refused) and further arguments are ignored; for the
+// other classes as an unsigned 64-bit decimal number, refused when it is not one or when it lies
+// beyond the class's last range, and a third argument is refused.
 RangeArguments settle_range_numbers(const std::vector<std::string>& positional, const DigitClass& bounds);
 
 // The console line for a missing or corrected num2; empty when it was given.

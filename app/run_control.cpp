@@ -116,9 +116,15 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
   settings.search.list_identity = list;
   go = job_lists_agree(job, go, list, settings.threads);
   Checkpoint cp;
+  // From the moment the files are opened, a stop, however early, ends the run at its checkpoint
+  // with the line that says how to continue: the range loop acts on it before it starts a range.
+  if (job.writer) set_stop_mode(StopMode::finish_block);
   if (go && job.writer) go = open_run_files(streams, c, r, list, cp);
   go = job_share_go(job, go);
-  if (!go) return 2;
+  if (!go) {
+    if (stop_requested()) exit_by_stop_signal();  // refused meanwhile: nothing to continue
+    return 2;
+  }
   if (c.resume) console_line(streams, resume_message(cp));
   console_line(streams, "Precalculating sums of divisors for small n...");
   const std::unique_ptr<RoughTable> rough_table = build_rough_table(*prime_table, settings.threads);
@@ -136,7 +142,6 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
   const uint64_t first = c.resume ? resume_first_range(cp) : widened(r.num1);
   settings.record_checkpoints = true;
   settings.cycles_before = cp.cycles_found;
-  if (job.writer) set_stop_mode(StopMode::finish_block);
   job_search_ranges(job, first, widened(r.num2), settings);
   if (!job.writer) return 0;
   if (!record_run_finished(streams)) return write_failure_status;

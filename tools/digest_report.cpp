@@ -33,10 +33,23 @@ std::string hex16(uint64_t v) {
   return text;
 }
 
+// A count of range numbers: every range of the 64-bit numbers is 2^64 of them, one more than
+// uint64_t holds.
+using RangeCount = unsigned __int128;
+
+std::string decimal(RangeCount v) {
+  std::string text;
+  do {
+    text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+    v /= 10;
+  } while (v != 0);
+  return text;
+}
+
 // Range numbers in ascending order, written as spans: "3 5-9 12".
 struct Spans {
   std::string text;
-  uint64_t count = 0;
+  RangeCount count = 0;
   bool open = false;
   uint64_t first = 0, last = 0;
 
@@ -52,7 +65,7 @@ struct Spans {
   }
   // Every range from a to b (a <= b).
   void add_span(uint64_t a, uint64_t b) {
-    count += b - a + 1;
+    count += RangeCount{b - a} + 1;
     if (open && a == last + 1) {
       last = b;
       return;
@@ -74,10 +87,12 @@ struct Spans {
   }
 };
 
-// The work a digest describes: its class and iq list.
-using Work = std::tuple<int32_t, int64_t, uint64_t>;
+// The work a digest describes: its class, its iq list and its named fields of work.
+using Work = std::tuple<int32_t, int64_t, uint64_t, std::string>;
 
-Work work_of(const RangeDigest& d) { return {d.digits, d.iq_list.count, d.iq_list.checksum}; }
+Work work_of(const RangeDigest& d) {
+  return {d.digits, d.iq_list.count, d.iq_list.checksum, digest_field_text(d, DigestFieldRole::work)};
+}
 
 std::string where(const DigestReader& r, const ReadDigest& d) {
   return r.file_name(d.file) + " line " + std::to_string(d.line);
@@ -135,13 +150,13 @@ int compare(DigestReader& reader, std::ostream& out, std::ostream& err) {
     return digest_refused;
   }
   out << "ranges: " << ranges << "\n";
-  out << "agree: " << agree.count << (agree.count ? " (" + agree.done() + ")" : "") << "\n";
-  out << "disagree: " << disagree.count << (disagree.count ? " (" + disagree.done() + ")" : "") << "\n";
-  out << "different work (another class or iq list): " << different_work.count
+  out << "agree: " << decimal(agree.count) << (agree.count ? " (" + agree.done() + ")" : "") << "\n";
+  out << "disagree: " << decimal(disagree.count) << (disagree.count ? " (" + disagree.done() + ")" : "") << "\n";
+  out << "different work (another class or iq list): " << decimal(different_work.count)
       << (different_work.count ? " (" + different_work.done() + ")" : "") << "\n";
   for (size_t i = 0; i < only_in.size(); ++i) {
     if (only_in[i].count > 0) {
-      out << "only in " << reader.file_name(i) << ": " << only_in[i].count << " (" << only_in[i].done() << ")\n";
+      out << "only in " << reader.file_name(i) << ": " << decimal(only_in[i].count) << " (" << only_in[i].done() << ")\n";
     }
   }
   return disagree.count == 0 ? digest_ok : digest_differs;
@@ -155,6 +170,7 @@ struct ClassTotals {
   DigestCounts counts;
   Spans missing;
   bool started = false;   // next is set: the span's start, or the first range held
+  bool through = false;   // every range up to 2^64 - 1 is accounted for (next is not set then)
   uint64_t next = 0;      // the smallest range of the span not yet accounted for
   uint64_t first = 0, last = 0;
 };
@@ -168,9 +184,13 @@ void hold(ClassTotals& c, uint64_t a, uint64_t hi) {
     c.started = true;
     c.next = a;
   }
-  if (a < c.next || a > hi) return;
+  if (c.through || a < c.next || a > hi) return;
   if (a > c.next) c.missing.add_span(c.next, a - 1);
-  c.next = a + 1;
+  if (a == UINT64_MAX) {
+    c.through = true;
+  } else {
+    c.next = a + 1;
+  }
 }
 
 bool parse_range(const std::string& s, uint64_t& v) {
@@ -214,7 +234,7 @@ int summary(DigestReader& reader, bool span_given, uint64_t lo, uint64_t hi, std
   if (classes.empty() && span_given) totals(15);
   bool complete = true;
   for (auto& [digits, c] : classes) {
-    if (span_given && c.next <= hi) c.missing.add_span(c.next, hi);
+    if (span_given && !c.through && c.next <= hi) c.missing.add_span(c.next, hi);
     out << "class " << digits << ": " << c.ranges << " ranges";
     if (c.repeated > 0) out << " (" << c.repeated << " held more than once)";
     out << ", " << c.counts.pairs << " pairs, " << c.counts.t_at_least_n << " with t >= n, " << c.counts.terms
@@ -225,7 +245,7 @@ int summary(DigestReader& reader, bool span_given, uint64_t lo, uint64_t hi, std
       out << "none\n";
     } else {
       complete = false;
-      out << c.missing.count << " (" << c.missing.done() << ")\n";
+      out << decimal(c.missing.count) << " (" << c.missing.done() << ")\n";
     }
   }
   if (classes.empty()) out << "no digests\n";

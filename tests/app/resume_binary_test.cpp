@@ -8,10 +8,12 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <initializer_list>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "resume_support.hpp"
@@ -194,6 +196,44 @@ TEST(StopSignals, ExitStatusFilesAtTheCheckpointAndResume) {
   }
 }
 
+// A stop that comes while the run still builds its tables, from the moment its files are there:
+// the same line, the files at the checkpoint (no range, or the few done), and the resume completes
+// them. The moments are the checkpoint's appearance and a little after it.
+TEST(StopSignals, AStopRightAfterTheFilesAppearSaysHowToContinue) {
+  RunDir whole;
+  ASSERT_EQ(whole.run({"--threads", "2", cheap_first, cheap_last}).exit_code, 0);
+  const Reference ref = reference_of(SpanFiles(whole.dir.path, cheap_first, cheap_last));
+  struct EarlyStop {
+    int sig;
+    int status;
+    const char* name;
+    int after_ms;
+  };
+  const EarlyStop cases[] = {
+      {SIGINT, 130, "SIGINT", 0}, {SIGTERM, 143, "SIGTERM", 0}, {SIGHUP, 129, "SIGHUP", 0},
+      {SIGINT, 130, "SIGINT", 5}, {SIGTERM, 143, "SIGTERM", 30},
+  };
+  for (const EarlyStop& k : cases) {
+    SCOPED_TRACE(std::string(k.name) + " " + std::to_string(k.after_ms) + " ms after the checkpoint appeared");
+    RunDir run;
+    const SpanFiles files(run.dir.path, cheap_first, cheap_last);
+    Child child = run.start({"--threads", "2", "--quiet", cheap_first, cheap_last});
+    ASSERT_TRUE(wait_for(child, [&] { return std::filesystem::exists(files.checkpoint()); }));
+    if (k.after_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(k.after_ms));
+    signal_child(child, k.sig);
+    const ProcessResult r = wait_child(child);
+    ASSERT_EQ(r.exit_code, k.status) << r.err;
+    const Checkpoint c = checkpoint_of(files);
+    const std::string done = c.range_done ? "the ranges up to " + std::to_string(c.last_range) : "no complete range";
+    EXPECT_EQ(r.err, std::string("valdrin: stopped by ") + k.name + "; the files hold " + done +
+                         "; valdrin --resume 1 120 continues the search\n");
+    expect_stopped_at_checkpoint(files, ref, 1);
+    const ProcessResult resumed = run.run({"--resume", "--threads", "2", cheap_first, cheap_last});
+    EXPECT_EQ(resumed.exit_code, 0) << resumed.err;
+    expect_same_files(files, ref);
+  }
+}
+
 // A file size limit makes the writes of the digest file (the first of the files to reach it)
 // fail part-way: the run stops with the message, status 1 and the files cut back to the
 // checkpoint, and a resume without the limit completes it.
@@ -273,6 +313,40 @@ TEST(ResumeFirstFormat, CheckedAgainstTheFilesThenContinued) {
   ASSERT_NE(digests_from, std::string::npos);
   expect_same_files(files, {ref.cycles, ref.worklog, ref.digest.substr(digests_from)});
   EXPECT_EQ(read_file(files.checkpoint()).rfind("valdrin checkpoint " + std::to_string(checkpoint_format) + "\n", 0), 0u);
+}
+
+// Each line of a digest file cut back to the first format: the core fields up to the checksum.
+std::string first_format_digests(const std::string& text) {
+  std::string out;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end - start);
+    const size_t checksum = line.find(" checksum ");
+    out += line.substr(0, checksum + 10 + 16) + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+// A digest file of the first format (written before any named field existed) resumes: the run
+// reads its last line by the checkpoint, goes on after it, and leaves its lines as they were.
+TEST(ResumeFirstDigestFormat, ContinuesAfterTheOldLines) {
+  RunDir whole;
+  ASSERT_EQ(whole.run({"--threads", "4", cheap_first, cheap_last}).exit_code, 0);
+  const Reference ref = reference_of(SpanFiles(whole.dir.path, cheap_first, cheap_last));
+  RunDir run;
+  const SpanFiles files(run.dir.path, cheap_first, cheap_last);
+  ASSERT_EQ(run_stopped_after(run, files, {"--threads", "2", cheap_first, cheap_last}, 3).exit_code, 143);
+  Checkpoint c = checkpoint_of(files);
+  ASSERT_TRUE(c.range_done);
+  const std::string written = read_file(files.digest());
+  const std::string old = first_format_digests(written);
+  write_file(files.digest(), old);
+  c.digest_bytes = old.size();
+  write_file(files.checkpoint(), checkpoint_text(c));
+  const ProcessResult resumed = run.run({"--resume", "--threads", "3", cheap_first, cheap_last});
+  EXPECT_EQ(resumed.exit_code, 0) << resumed.err;
+  expect_same_files(files, {ref.cycles, ref.worklog, old + ref.digest.substr(written.size())});
 }
 
 // One run per span and directory: while a run holds its span, a second run of it, new or
