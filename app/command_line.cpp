@@ -11,7 +11,7 @@
 #include "tools/iqlist_generate.hpp"
 
 const char* const usage_lines[usage_line_count] = {
-    "Valdrin version 1.0",
+    "Valdrin version " VALDRIN_VERSION,
     "is designed to look for all Aliquot cycles (or in other words sociable numbers) which element preceding the maximal element is even and 15 digits long.",
     "Program usage:",
     "valdrin <num1> <num2>",
@@ -23,6 +23,8 @@ const char* const usage_lines[usage_line_count] = {
 };
 
 const char* version_line() { return usage_lines[0]; }
+
+const char* program_version() { return VALDRIN_VERSION; }
 
 namespace {
 

@@ -18,6 +18,9 @@ std::vector<std::string> help_lines(int32_t hardware_threads, const std::string&
 // "Valdrin version 1.0", the line of --version.
 const char* version_line();
 
+// "1.0", the program's version (the project's in CMakeLists.txt), for the digest lines.
+const char* program_version();
+
 // Whether the status line is shown on standard error.
 enum class StatusMode : uint8_t {
   automatic,  // when standard error is a terminal

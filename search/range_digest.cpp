@@ -117,8 +117,39 @@ bool parse_words(WordReader& in, std::span<const DigestNamedField> fields, Range
   return parse_named_fields(in, fields, d);
 }
 
-// The named fields of this program: none yet (a line of the first format is a whole line).
-constexpr std::span<const DigestNamedField> named_fields{};
+// A note's value: one word of letters, digits and ".+-_", at most 40 characters.
+bool note_word(std::string_view v, std::string& fault) {
+  if (v.size() > 40) {
+    fault = "longer than 40 characters";
+    return false;
+  }
+  for (const char ch : v) {
+    const bool ok = (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '.' ||
+                    ch == '+' || ch == '-' || ch == '_';
+    if (!ok) {
+      fault = "only letters, digits and . + - _ may be in it";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The named fields of this program, in the order they are written.
+constexpr DigestNamedField named_field_rows[] = {
+    {"version", DigestFieldRole::note, [](const RangeDigest& d) { return d.version; },
+     [](std::string_view v, RangeDigest& d, std::string& fault) {
+       if (!note_word(v, fault)) return false;
+       d.version = std::string(v);
+       return true;
+     }},
+    {"kernels", DigestFieldRole::note, [](const RangeDigest& d) { return d.kernels; },
+     [](std::string_view v, RangeDigest& d, std::string& fault) {
+       if (!note_word(v, fault)) return false;
+       d.kernels = std::string(v);
+       return true;
+     }},
+};
+constexpr std::span<const DigestNamedField> named_fields{named_field_rows};
 
 // Why the counts of c cannot come from one search of a range, or empty.
 std::string inconsistency(const DigestCounts& c) {

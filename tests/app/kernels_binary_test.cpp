@@ -5,6 +5,7 @@
 // with one line naming what it lacks, exit status 2, nothing created.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -25,7 +26,7 @@ TEST(KernelsBinary, EverySetWritesTheSameFilesAndLines) {
   const ProcessResult list = run_in(dir, {VALDRIN_IQLIST_BINARY, "--digits", "9"});
   ASSERT_EQ(list.exit_code, 0) << list.err;
   struct Run {
-    std::string name, console, cycles, worklog;
+    std::string name, console, cycles, worklog, digest;
   };
   std::vector<Run> runs;
   std::vector<std::string> names;
@@ -34,18 +35,35 @@ TEST(KernelsBinary, EverySetWritesTheSameFilesAndLines) {
     const ProcessResult r = run_valdrin(dir, {"--digits", "9", "--threads", "2", "--kernels", name, "40", "49"});
     ASSERT_EQ(r.exit_code, 0) << name << ": " << r.err;
     runs.push_back({name, masked(r.out), read_file(dir.path / "output_korvat_d9_40-49.txt"),
-                    masked(read_file(dir.path / "workdone_korvat_d9_40-49.txt"))});
+                    masked(read_file(dir.path / "workdone_korvat_d9_40-49.txt")),
+                    read_file(dir.path / "digest_korvat_d9_40-49.txt")});
+    std::filesystem::copy_file(dir.path / "digest_korvat_d9_40-49.txt", dir.path / ("digest_" + name + ".txt"));
     for (const char* f : {"output_korvat_d9_40-49.txt", "workdone_korvat_d9_40-49.txt", "digest_korvat_d9_40-49.txt",
                           "checkpoint_korvat_d9_40-49.txt"}) {
       std::filesystem::remove(dir.path / f);
     }
   }
   ASSERT_NE(runs[0].cycles.find("New cycle found!!"), std::string::npos);  // the ranges hold a cycle
+  // The digest lines name the version and the set; less those words they are the same.
+  const auto without_notes = [](std::string text, const std::string& kernels) {
+    const std::string notes = " version 1.0 kernels " + kernels + "\n";
+    for (size_t at = text.find(notes); at != std::string::npos; at = text.find(notes, at)) text.replace(at, notes.size(), "\n");
+    return text;
+  };
+  std::vector<std::string> compare = {VALDRIN_DIGEST_BINARY, "compare"};
   for (const Run& run : runs) {
     EXPECT_EQ(run.console, runs[0].console) << run.name;
     EXPECT_EQ(run.cycles, runs[0].cycles) << run.name;
     EXPECT_EQ(run.worklog, runs[0].worklog) << run.name;
+    EXPECT_EQ(std::count(run.digest.begin(), run.digest.end(), '\n'), 10) << run.name;
+    EXPECT_EQ(without_notes(run.digest, run.name), without_notes(runs[0].digest, runs[0].name)) << run.name;
+    EXPECT_EQ(without_notes(run.digest, run.name).find(" kernels "), std::string::npos) << run.name;
+    compare.push_back("digest_" + run.name + ".txt");
   }
+  // valdrin-digest compares them as one search: they agree.
+  const ProcessResult agree = run_in(dir, compare);
+  EXPECT_EQ(agree.exit_code, 0) << agree.out << agree.err;
+  EXPECT_NE(agree.out.find("agree: 10 (40-49)"), std::string::npos) << agree.out;
 }
 
 TEST(KernelsBinary, ASetNameThatIsNoneIsRefused) {
