@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/kernel_choice.hpp"
-#include "tools/iqlist_generate.hpp"
+#include "search/digit_class.hpp"
 
 const char* const usage_lines[usage_line_count] = {
     "Valdrin version " VALDRIN_VERSION,
@@ -231,12 +231,6 @@ int64_t range_number(const char* which, const std::string& text, const DigitClas
 }
 
 }  // namespace
-
-DigitClass class_with_last_range(int32_t digits) {
-  DigitClass c = digit_class(digits);
-  c.last_range = class_last_range(c.n_ceiling, smallest_listed_iq(c.n_ceiling));
-  return c;
-}
 
 RangeArguments settle_range_numbers(const std::vector<std::string>& positional, const DigitClass& bounds) {
   RangeArguments r;

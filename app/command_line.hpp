@@ -71,9 +71,6 @@ struct RangeArguments {
   std::string error;  // non-empty when the arguments are refused (with the reason)
 };
 
-// The class of D-digit n with its last range, from the list rules of valdrin-iqlist.
-DigitClass class_with_last_range(int32_t digits);
-
 // num1 and num2 from the positional arguments (at least one). For 15 digits each is read as
 // parse_range_number does (a negative one is refused) and further arguments are ignored; for the
 // other classes as an unsigned 64-bit decimal number, refused when it is not one or when it lies

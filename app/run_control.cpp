@@ -23,7 +23,7 @@
 #include "arith/prime_table.hpp"
 #include "arith/sieving_primes.hpp"
 #include "rough/rough_table.hpp"
-#include "search/iq_list.hpp"
+#include "search/iq_list_arrays.hpp"
 #include "search/cycle_report.hpp"
 #include "search/range_output.hpp"
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <tuple>
 
+#include "search/hex_text.hpp"
 #include "tools/digest_reader.hpp"
 
 namespace {
@@ -29,12 +30,6 @@ const char usage_text[] =
     "            Exit status 0 when every range has one, 1 otherwise.\n"
     "\n"
     "A malformed line stops either command with its file, line number and text (exit status 2).\n";
-
-std::string hex16(uint64_t v) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-  return text;
-}
 
 // A count of range numbers: every range of the 64-bit numbers is 2^64 of them, one more than
 // uint64_t holds.

@@ -34,7 +34,7 @@ TEST(DigestLine, TextAndReadBack) {
   // The extremes of every field survive the round trip.
   RangeDigest big = sample();
   big.range = UINT64_MAX;
-  big.digits = 18;
+  big.digits = 17;
   big.iq_list = {INT64_MAX, UINT64_MAX};
   big.counts = {UINT64_MAX / 2, UINT64_MAX, UINT64_MAX / 2, 0, 0, 0, 0, UINT64_MAX};
   ASSERT_TRUE(parse_digest_line(digest_line(big), d, fault)) << fault;
@@ -77,8 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Damaged{"sign", "q 220125", "q +220125", "not a valid q"},
                     Damaged{"leading_zero", "q 220125", "q 0220125", "not a valid q"},
                     Damaged{"too_large", "pairs 9876543210", "pairs 18446744073709551616", "not a valid pairs"},
-                    Damaged{"class_0", "class 15", "class 0", "not from 1 to 18"},
-                    Damaged{"class_19", "class 15", "class 19", "not from 1 to 18"},
+                    Damaged{"class_0", "class 15", "class 0", "not from 6 to 17"},
+                    Damaged{"class_5", "class 15", "class 5", "not from 6 to 17"},
+                    Damaged{"class_18", "class 15", "class 18", "not from 6 to 17"},
+                    Damaged{"class_19", "class 15", "class 19", "not from 6 to 17"},
                     Damaged{"two_blanks", "q 220125", "q  220125", "two blanks"},
                     Damaged{"trailing_blank", "00fedcba98765432", "00fedcba98765432 ", "blank at the end"},
                     Damaged{"trailing_text", "00fedcba98765432", "00fedcba98765432 x", "text after"},
