@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/block_writer.hpp"
+#include "app/command_line.hpp"
 #include "app/run_files.hpp"
 #include "app/signals.hpp"
 #include "app/worklog_lines.hpp"

@@ -45,10 +45,19 @@ TEST(KernelsBinary, EverySetWritesTheSameFilesAndLines) {
   }
   ASSERT_NE(runs[0].cycles.find("New cycle found!!"), std::string::npos);  // the ranges hold a cycle
   // The digest lines name the version and the set; less those words they are the same.
-  const auto without_notes = [](std::string text, const std::string& kernels) {
-    const std::string notes = " version 1.0 kernels " + kernels + "\n";
-    for (size_t at = text.find(notes); at != std::string::npos; at = text.find(notes, at)) text.replace(at, notes.size(), "\n");
-    return text;
+  const auto without_notes = [](const std::string& text, const std::string& kernels) {
+    const std::string notes = " version 1.0 kernels " + kernels;
+    std::string out;
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+      end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      if (line.size() >= notes.size() && line.compare(line.size() - notes.size(), notes.size(), notes) == 0) {
+        line.resize(line.size() - notes.size());
+      }
+      out += line + "\n";
+    }
+    return out;
   };
   std::vector<std::string> compare = {VALDRIN_DIGEST_BINARY, "compare"};
   for (const Run& run : runs) {
