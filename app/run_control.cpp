@@ -2,8 +2,6 @@
 // console read.
 #include "app/run_control.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -21,6 +19,8 @@
 #include "app/run_lock.hpp"
 #include "app/signals.hpp"
 #include "arith/prime_table.hpp"
+#include "platform/files.hpp"
+#include "platform/process.hpp"
 #include "arith/sieving_primes.hpp"
 #include "rough/rough_table.hpp"
 #include "search/iq_list_arrays.hpp"
@@ -48,7 +48,7 @@ RunSettings run_settings(const CommandLine& c) {
   s.threads = c.threads > 0 ? c.threads : hardware_threads();
   s.search.path = c.plain ? SearchPath::plain : SearchPath::fast;
   s.search.lanes = !c.serial;
-  s.status_line = c.status == StatusMode::on || (c.status == StatusMode::automatic && ::isatty(STDERR_FILENO) == 1);
+  s.status_line = c.status == StatusMode::on || (c.status == StatusMode::automatic && platform::is_terminal(platform::standard_error));
   return s;
 }
 
