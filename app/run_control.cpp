@@ -79,6 +79,12 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
     return 0;
   }
   if (c.positional.empty()) return refuse(job, "valdrin: no range numbers given (valdrin --help shows the usage)");
+  // Before the tables and the search threads, which inherit it.
+  if (c.priority == Priority::low) {
+    if (const std::string why = platform::lower_to_idle_priority(); !why.empty() && job.writer) {
+      error_line("valdrin: warning: cannot lower the priority (" + why + "); the search runs at normal priority");
+    }
+  }
   const DigitClass bounds = class_with_last_range(c.digits);
   const RangeArguments r = settle_range_numbers(c.positional, bounds);
   if (!r.error.empty()) return refuse(job, r.error);
