@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/checkpoint.hpp"
+#include "app/resume_checks.hpp"
 #include "app/console.hpp"
 #include "app/file_names.hpp"
 #include "app/run_files.hpp"

@@ -43,12 +43,6 @@ void compute_range(const SearchConfig& config, Window& w, uint64_t a, RangeOutpu
   emit_range_end(config, a, search_range_part(config, w, range_part(a, 0, range_blocks), out), out);
 }
 
-void write_range_block(OutputStreams& streams, RangeOutput& out) {
-  write_block(streams, out);
-  streams.cycles_found += out.cycles;
-  out.cycles = 0;
-}
-
 int32_t worker_count(int32_t threads, uint64_t ranges) {
   const uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(std::max(threads, 1)), ranges);
   return static_cast<int32_t>(std::max<uint64_t>(n, 1));
@@ -130,7 +124,7 @@ void search_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
   const bool may_split = settings.threads > 1 && settings.compute == compute_range;
   WorkQueue queue{{}, PartPlanner(first, last, settings.threads, settings.search, may_split)};
   FinishedBlocks finished;
-  finished.watch_stop = settings.record_checkpoints;
+  finished.watch_stop = settings.files != nullptr;
   if (finished.watch_stop) {
     set_stop_notifier([&finished] {
       const std::lock_guard<std::mutex> lock(finished.mutex);
@@ -138,7 +132,7 @@ void search_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
     });
   }
   const std::optional<WorkEstimate> work = work_estimate_of(settings.search);
-  BlockWriter writer(*settings.streams, first, last, settings.status_line, settings.record_checkpoints,
+  BlockWriter writer(*settings.streams, first, last, settings.status_line, settings.files,
                      work ? &*work : nullptr);
   PartAssembly assembly(settings.search);
   // Parts of a range keep every thread busy however few the ranges.

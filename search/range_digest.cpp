@@ -110,6 +110,22 @@ bool parse_words(WordReader& in, std::span<const DigestNamedField> fields, Range
   return parse_named_fields(in, fields, d);
 }
 
+// " key value" for each field of fields (of the role, when given) that d does not hold at its
+// default, in the order of fields.
+void append_named_fields(std::string& text, const RangeDigest& d, std::span<const DigestNamedField> fields,
+                         const DigestFieldRole* role) {
+  for (const DigestNamedField& f : fields) {
+    if (role != nullptr && f.role != *role) continue;
+    const std::string v = f.write(d);
+    if (v.empty()) continue;
+    text += ' ';
+    text += f.key;
+    text += ' ';
+    text += v;
+  }
+}
+
+
 // A note's value: one word of letters, digits and ".+-_", at most 40 characters.
 bool note_word(std::string_view v, std::string& fault) {
   if (v.size() > 40) {
@@ -178,14 +194,7 @@ std::string digest_line(const RangeDigest& d, std::span<const DigestNamedField> 
     line += std::to_string(digest_field(d.counts, k));
   }
   line += " checksum " + hex16(d.counts.checksum);
-  for (const DigestNamedField& f : fields) {
-    const std::string v = f.write(d);
-    if (v.empty()) continue;
-    line += ' ';
-    line += f.key;
-    line += ' ';
-    line += v;
-  }
+  append_named_fields(line, d, fields, nullptr);
   return line;
 }
 
@@ -195,16 +204,8 @@ std::string digest_field_text(const RangeDigest& d, DigestFieldRole role) {
 
 std::string digest_field_text(const RangeDigest& d, DigestFieldRole role, std::span<const DigestNamedField> fields) {
   std::string text;
-  for (const DigestNamedField& f : fields) {
-    if (f.role != role) continue;
-    const std::string v = f.write(d);
-    if (v.empty()) continue;
-    if (!text.empty()) text += ' ';
-    text += f.key;
-    text += ' ';
-    text += v;
-  }
-  return text;
+  append_named_fields(text, d, fields, &role);
+  return text.empty() ? text : text.substr(1);
 }
 
 bool parse_digest_line(std::string_view line, RangeDigest& d, std::string& fault) {

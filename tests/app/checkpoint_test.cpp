@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/checkpoint.hpp"
+#include "app/resume_checks.hpp"
 #include "app/worklog_lines.hpp"
 #include "support/temp_dir.hpp"
 
