@@ -34,7 +34,7 @@ void emit_range_end(const SearchConfig& config, uint64_t a, uint32_t ms, RangeOu
                            .iq_list = config.list_identity,
                            .counts = out.digest,
                            .version = program_version(),
-                           .kernels = config.plain() ? "plain" : config.kernels->name};
+                           .kernels = config.searched_by()};
   emit_line(out, Stream::digest, digest_line(digest));
 }
 

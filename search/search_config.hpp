@@ -31,6 +31,8 @@ struct SearchPathFunctions {
   FollowEnd (*follow)(const SearchConfig& config, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,
                       ScanStats* stats);
   bool needs_sieving_primes;  // the sieve reads config.sieving_primes (else config.rough_table)
+  bool takes_kernels;         // the arithmetic runs in config.kernels (else the plain routines)
+  const char* name;           // "plain" or "fast"
 };
 
 // The two paths (search/search_paths.cpp).
@@ -40,6 +42,9 @@ const SearchPathFunctions& path_functions(SearchPath path);
 
 struct SearchConfig {
   const SearchPathFunctions* path = &fast_path;
+  // How the range was searched, as the digest lines' note says it: the kernel set's name on the
+  // fast path, "plain" on the plain path.
+  const char* searched_by() const { return path->takes_kernels ? kernels->name : path->name; }
   bool lanes = true;  // fast path: many pairs followed at once (false: one after the other)
   // Fast path: the processor kernels of the arithmetic (--kernels; by default the best set the
   // processor runs). Every set gives the same divisor sums.
