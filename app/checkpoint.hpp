@@ -9,6 +9,7 @@
 
 #include "search/digit_class.hpp"
 #include "search/iq_list_identity.hpp"
+#include "search/range_slice.hpp"
 
 // A field added later gets the value that a checkpoint of an older format means as its default
 // here, and one row in the field table of checkpoint.cpp (its key, the format it comes with, how
@@ -26,6 +27,10 @@ struct Checkpoint {
   bool finished = false;       // the closing lines were written after the last range
   bool digest_file = false;    // the run keeps a digest file (false: begun by a valdrin before digests)
   uint64_t digest_bytes = 0;   // length of the digest file at that point, when digest_file
+  // The slice of num1 a --slice run searches. Not a line of the text: the checkpoint's file name
+  // carries it (file_names.hpp), so a resume sets it from the command line that found the file,
+  // and the work log's last block must be of that slice.
+  RangeSlice slice;
 };
 
 // The format written: the first line is "valdrin checkpoint <format>", then one "key value" line

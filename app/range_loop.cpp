@@ -21,8 +21,8 @@
 #include "search/range_part.hpp"
 #include "search/tick_counter.hpp"
 
-void emit_range_start(std::string_view prefix, uint64_t a, RangeOutput& out) {
-  const std::string doing = doing_range_line(prefix, a);
+void emit_range_start(std::string_view prefix, uint64_t a, RangeOutput& out, RangeSlice slice) {
+  const std::string doing = doing_range_line(prefix, a, slice);
   emit_line(out, Stream::console, doing);
   emit_line(out, Stream::worklog, doing);
 }
@@ -33,14 +33,16 @@ void emit_range_end(const SearchConfig& config, uint64_t a, uint32_t ms, RangeOu
                            .digits = config.bounds.digits,
                            .iq_list = config.list_identity,
                            .counts = out.digest,
+                           .slice = config.slice,
                            .version = program_version(),
                            .kernels = config.searched_by()};
   emit_line(out, Stream::digest, digest_line(digest));
 }
 
 void compute_range(const SearchConfig& config, Window& w, uint64_t a, RangeOutput& out) {
-  emit_range_start(current_timestamp_prefix(), a, out);
-  emit_range_end(config, a, search_range_part(config, w, range_part(a, 0, range_blocks), out), out);
+  emit_range_start(current_timestamp_prefix(), a, out, config.slice);
+  const RangePart part = range_part(a, config.slice.first_block, config.slice.end_block);
+  emit_range_end(config, a, search_range_part(config, w, part, out), out);
 }
 
 int32_t worker_count(int32_t threads, uint64_t ranges) {

@@ -15,15 +15,16 @@ class RunFileSet;
 
 // Computes range a into out with the window w: the dated "Doing range <a>*10e6..." line on the
 // console and the work log, the sieve and the scan of the range as config says, and the "Range
-// took" line on the work log. Lines written through or collected, as out says.
+// took" line on the work log. Lines written through or collected, as out says. A --slice run
+// (config.slice) searches only the slice's blocks of the range, and its lines name the slice.
 void compute_range(const SearchConfig& config, Window& w, uint64_t a, RangeOutput& out);
 
-// The first lines of range a's block: prefix, then "Doing range <a>*10e6...", on the console and
-// the work log.
-void emit_range_start(std::string_view prefix, uint64_t a, RangeOutput& out);
+// The first lines of range a's block: prefix, then "Doing range <a>*10e6..." (with the slice of a
+// --slice run), on the console and the work log.
+void emit_range_start(std::string_view prefix, uint64_t a, RangeOutput& out, RangeSlice slice = {});
 
 // The last lines of range a's block, searched in ms milliseconds with the counts out.digest: the
-// "Range took" line on the work log and the range's digest line.
+// "Range took" line on the work log and the range's digest line (with config's slice).
 void emit_range_end(const SearchConfig& config, uint64_t a, uint32_t ms, RangeOutput& out);
 
 // What a worker does with range a: compute_range, or a stand-in in tests.

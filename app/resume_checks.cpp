@@ -61,9 +61,14 @@ std::string worklog_end_fault(std::string_view log_end, const Checkpoint& c) {
   const std::string at = "at the recorded " + std::to_string(c.worklog_bytes) + " bytes it ";
   std::string_view took, doing;
   uint64_t a = 0;
+  RangeSlice slice;
   if (!last_line(log_end, from_start, took) || !is_range_took_line(took) || !last_line(log_end, from_start, doing) ||
-      !read_doing_range_line(doing, a)) {
+      !read_doing_range_line(doing, a, slice)) {
     return at + "does not end with the \"Range took\" line of a range block";
+  }
+  if (slice != c.slice) {
+    return at + "ends with the block of " + (slice.whole() ? "the whole range" : "slice " + slice_text(slice)) +
+           ", not of " + (c.slice.whole() ? "the whole range" : "slice " + slice_text(c.slice)) + " as recorded";
   }
   if (a != c.last_range) {
     return at + "ends with the block of range " + std::to_string(a) + ", not of range " + std::to_string(c.last_range) +

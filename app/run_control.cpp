@@ -59,9 +59,9 @@ int refuse(const JobRole& job, const std::string& message) {
 // Opens the run's files for a new or a resumed run; c gets the checkpoint a resume continues.
 bool open_run_files(RunFileSet& files, const CommandLine& c, const RangeArguments& r, const IqListIdentity& list,
                     Checkpoint& cp) {
-  if (c.resume) return files.resume(c.digits, r.num1, r.num2, list, cp, c.iq_list_file);
+  if (c.resume) return files.resume(c.digits, r.num1, r.num2, list, cp, c.iq_list_file, c.slice);
   cp = Checkpoint{};
-  return files.start(c.digits, r.num1, r.num2, list, c.iq_list_file);
+  return files.start(c.digits, r.num1, r.num2, list, c.iq_list_file, c.slice);
 }
 
 // Everything after the command line is read: the start-up sequence, the ranges, the closing
@@ -86,6 +86,7 @@ int search(const CommandLine& c, JobRole& job, OutputStreams& streams) {
   const DigitClass bounds = class_with_last_range(c.digits);
   const RangeArguments r = settle_range_numbers(c.positional, bounds);
   if (!r.error.empty()) return refuse(job, r.error);
+  if (const std::string mismatch = slice_mismatch(c, r); !mismatch.empty()) return refuse(job, mismatch);
   // The kernel set, before anything is created: each process checks its own processor. A process
   // of a cluster other than the writer reports its refusal with its own line and takes no part.
   const KernelSet* kernels = nullptr;
@@ -97,7 +98,7 @@ int search(const CommandLine& c, JobRole& job, OutputStreams& streams) {
   }
   if (!kernel_refusal.empty()) error_line(kernel_refusal);
   // Before anything is read or written: a second run of the span here is refused at once.
-  if (job.writer && !take_span_lock(c.digits, r.num1, r.num2)) {
+  if (job.writer && !take_span_lock(c.digits, r.num1, r.num2, c.slice)) {
     job_refuse_start(job);
     return 2;
   }
@@ -112,6 +113,7 @@ int search(const CommandLine& c, JobRole& job, OutputStreams& streams) {
   RunSettings settings = run_settings(c);
   settings.streams = &streams;
   settings.search.bounds = bounds;
+  settings.search.slice = c.slice;
   if (kernels != nullptr) settings.search.kernels = kernels;
   IqList iq_list;
   bool go = kernels != nullptr && load_iq_list(streams, iq_list, bounds, settings.threads, c.iq_list_file);

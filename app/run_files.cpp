@@ -70,7 +70,7 @@ bool RunFileSet::lines_written(const File (&files)[run_file_count]) const {
 }
 
 bool RunFileSet::start(int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list,
-                       const std::string& list_file) {
+                       const std::string& list_file, RangeSlice slice) {
   list_file_ = list_file;
   Checkpoint c;
   c.digits = digits;
@@ -78,14 +78,15 @@ bool RunFileSet::start(int32_t digits, int64_t num1, int64_t num2, const IqListI
   c.num2 = num2;
   c.iq_list = list;
   c.digest_file = true;
-  checkpoint_name_ = checkpoint_file_name(digits, num1, num2);
-  return open_output_files(streams_, digits, num1, num2, [this, &c] { return replace_checkpoint(c); });
+  c.slice = slice;
+  checkpoint_name_ = checkpoint_file_name(digits, num1, num2, slice);
+  return open_output_files(streams_, digits, num1, num2, slice, [this, &c] { return replace_checkpoint(c); });
 }
 
 bool RunFileSet::resume(int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list, Checkpoint& c,
-                        const std::string& list_file) {
+                        const std::string& list_file, RangeSlice slice) {
   list_file_ = list_file;
-  const std::string name = checkpoint_file_name(digits, num1, num2);
+  const std::string name = checkpoint_file_name(digits, num1, num2, slice);
   std::string error;
   if (!read_checkpoint_file(name, c, error)) {
     error_line(error);
@@ -96,6 +97,7 @@ bool RunFileSet::resume(int32_t digits, int64_t num1, int64_t num2, const IqList
     return false;
   }
   c.digits = digits;
+  c.slice = slice;
   // The checkpoint is replaced after the first block: whether it can be is known before any file
   // is cut back.
   if (!can_replace_atomically(name, error)) {
@@ -181,6 +183,7 @@ void RunFileSet::end_at_checkpoint(bool stopped) const {
   std::string options =
       checkpoint_.digits == default_class_digits ? "" : "--digits " + std::to_string(checkpoint_.digits) + " ";
   if (!list_file_.empty()) options += "--iq-list " + list_file_ + " ";
+  if (!checkpoint_.slice.whole()) options += "--slice " + slice_text(checkpoint_.slice) + " ";
   error_line(std::string("valdrin: stopped by ") + name + "; the files " + done + "; valdrin " + options + "--resume " +
              std::to_string(checkpoint_.num1) + " " + std::to_string(checkpoint_.num2) + " continues the search");
   exit_by_stop_signal();

@@ -40,15 +40,17 @@ class RunFileSet {
   // emptied, replaces any earlier checkpoint of the same num1 and num2 by the run's first one (no
   // range done). On failure the message is on standard error, the earlier files are as they
   // were, and the result is false. list_file is the list named by --iq-list (empty: the class's
-  // list).
-  bool start(int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list, const std::string& list_file = "");
+  // list). slice is the slice of num1 a --slice run searches (the whole range otherwise): it
+  // names the files and is repeated in the line that says how to resume a stopped run.
+  bool start(int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list, const std::string& list_file = "",
+             RangeSlice slice = {});
 
   // A resumed run: reads the checkpoint of num1 and num2, checks it against them and against the
   // iq list, and reopens the files cut back to its lengths. On success c holds it and
   // streams().cycles_found its count; on failure the message is on standard error and nothing was
   // changed.
   bool resume(int32_t digits, int64_t num1, int64_t num2, const IqListIdentity& list, Checkpoint& c,
-              const std::string& list_file = "");
+              const std::string& list_file = "", RangeSlice slice = {});
 
   // After the blocks of the ranges up to a are written, the files ending at ends: checks that
   // every line reached the files, flushes them to disk and replaces the checkpoint (last range

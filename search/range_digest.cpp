@@ -125,7 +125,6 @@ void append_named_fields(std::string& text, const RangeDigest& d, std::span<cons
   }
 }
 
-
 // A note's value: one word of letters, digits and ".+-_", at most 40 characters.
 bool note_word(std::string_view v, std::string& fault) {
   if (v.size() > 40) {
@@ -143,8 +142,13 @@ bool note_word(std::string_view v, std::string& fault) {
   return true;
 }
 
-// The named fields of this program, in the order they are written.
+
+// The named fields of this program, in the order they are written. A line without "slice"
+// covers the whole range; one without "version" and "kernels" does not say how it was searched.
 constexpr DigestNamedField named_field_rows[] = {
+    {"slice", DigestFieldRole::slice,
+     [](const RangeDigest& d) { return d.slice.whole() ? std::string() : slice_text(d.slice); },
+     [](std::string_view v, RangeDigest& d, std::string& fault) { return parse_slice_text(v, d.slice, fault); }},
     {"version", DigestFieldRole::note, [](const RangeDigest& d) { return d.version; },
      [](std::string_view v, RangeDigest& d, std::string& fault) {
        if (!note_word(v, fault)) return false;

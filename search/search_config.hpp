@@ -7,6 +7,7 @@
 #include "arith/kernel_set.hpp"
 #include "search/digit_class.hpp"
 #include "search/iq_list_identity.hpp"
+#include "search/range_slice.hpp"
 
 class SievingPrimes;
 struct IqList;
@@ -51,6 +52,7 @@ struct SearchConfig {
   const KernelSet* kernels = &processor_kernels();
   DigitClass bounds = default_digit_class;
   IqListIdentity list_identity;  // the identity of the iq list searched, for the range digests
+  RangeSlice slice;              // the blocks of each range searched: the whole range, or a --slice run's
   // The read-only tables, built once at start-up and shared by every worker.
   const IqList* iq_list = nullptr;
   const RoughTable* rough_table = nullptr;

@@ -144,6 +144,7 @@ TEST(PartAssembly, PartsInAnyOrderMakeTheRangeBlock) {
                            .digits = 6,
                            .iq_list = c.list_identity,
                            .counts = counts,
+                           .slice = {},
                            .version = "1.0",
                            .kernels = c.searched_by()};
   const std::vector<std::pair<Stream, std::string>> lines = {
