@@ -4,7 +4,7 @@
 #include <charconv>
 #include <vector>
 
-#include "search/hex_text.hpp"
+#include "search/number_text.hpp"
 
 namespace {
 
