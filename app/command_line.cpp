@@ -7,10 +7,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/kernel_choice.hpp"
 #include "search/digit_class.hpp"
 
 const char* const usage_lines[usage_line_count] = {
-    "Valdrin version 1.0",
+    "Valdrin version " VALDRIN_VERSION,
     "is designed to look for all Aliquot cycles (or in other words sociable numbers) which element preceding the maximal element is even and 15 digits long.",
     "Program usage:",
     "valdrin <num1> <num2>",
@@ -22,6 +23,8 @@ const char* const usage_lines[usage_line_count] = {
 };
 
 const char* version_line() { return usage_lines[0]; }
+
+const char* program_version() { return VALDRIN_VERSION; }
 
 namespace {
 
@@ -40,7 +43,7 @@ std::string last_ranges_line() {
 
 }  // namespace
 
-std::vector<std::string> help_lines(int32_t hardware_threads) {
+std::vector<std::string> help_lines(int32_t hardware_threads, const std::string& auto_kernels) {
   std::vector<std::string> lines(usage_lines, usage_lines + usage_line_count);
   lines.insert(lines.end(), {
       "",
@@ -65,6 +68,9 @@ std::vector<std::string> help_lines(int32_t hardware_threads) {
       "             prints the slices of a plan of equal parts)",
       "--priority P low: search at idle priority (nice 19 and the idle I/O class; on Windows",
       "             IDLE_PRIORITY_CLASS), so that the machine stays responsive; normal (default)",
+      "--kernels K  the processor kernels of the arithmetic: auto (the default: the best this",
+      "             processor runs, here " + auto_kernels + "), scalar, avx2 or avx512; every set gives the",
+      "             same results, and a set the processor lacks is refused",
       "--help       print this text",
       "--version    print the version line",
   });
@@ -124,6 +130,14 @@ std::string set_priority(CommandLine& c, std::string_view value) {
   return "valdrin: --priority needs low or normal, not \"" + std::string(value) + "\"";
 }
 
+std::string set_kernels(CommandLine& c, std::string_view value) {
+  if (!valid_kernel_choice(std::string(value))) {
+    return "valdrin: --kernels needs " + std::string(kernel_choices) + ", not \"" + std::string(value) + "\"";
+  }
+  c.kernels = std::string(value);
+  return "";
+}
+
 std::string set_digits(CommandLine& c, std::string_view value) {
   const bool digits = value.size() >= 1 && value.size() <= 2 &&
                       std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
@@ -149,6 +163,7 @@ const OptionRule option_rules[] = {
     {"--iq-list", true, set_iq_list},
     {"--slice", true, set_slice},
     {"--priority", true, set_priority},
+    {"--kernels", true, set_kernels},
 };
 
 const OptionRule* find_option(std::string_view name) {

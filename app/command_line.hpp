@@ -12,11 +12,15 @@
 inline constexpr int usage_line_count = 9;
 extern const char* const usage_lines[usage_line_count];
 
-// The lines of --help: the usage lines, then the options.
-std::vector<std::string> help_lines(int32_t hardware_threads);
+// The lines of --help: the usage lines, then the options; auto_kernels is the kernel set that
+// --kernels auto picks on this machine.
+std::vector<std::string> help_lines(int32_t hardware_threads, const std::string& auto_kernels);
 
 // "Valdrin version 1.0", the line of --version.
 const char* version_line();
+
+// "1.0", the program's version (the project's in CMakeLists.txt), for the digest lines.
+const char* program_version();
 
 // Whether the status line is shown on standard error.
 enum class StatusMode : uint8_t {
@@ -47,6 +51,7 @@ struct CommandLine {
   std::string iq_list_file;                   // --iq-list FILE: the list read instead of the class's; empty: the class's
   RangeSlice slice;                           // --slice FIRST-END: only these blocks of the one range num1
   Priority priority = Priority::normal;       // --priority low|normal
+  std::string kernels = "auto";               // --kernels K: auto, scalar, avx2 or avx512
   std::vector<std::string> positional;        // the other arguments in order: num1, num2, ...
   std::string error;                          // non-empty: the command line is refused with this line
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/block_writer.hpp"
+#include "app/command_line.hpp"
 #include "app/memory_need.hpp"
 #include "app/range_parts.hpp"
 #include "app/run_files.hpp"
@@ -35,7 +36,9 @@ void emit_range_end(const SearchConfig& config, uint64_t a, uint32_t ms, RangeOu
                            .digits = config.bounds.digits,
                            .iq_list = config.list_identity,
                            .counts = out.digest,
-                           .slice = config.slice};
+                           .slice = config.slice,
+                           .version = program_version(),
+                           .kernels = config.searched_by()};
   emit_line(out, Stream::digest, digest_line(digest));
 }
 

@@ -15,6 +15,7 @@
 #include "app/cluster.hpp"
 #include "app/command_line.hpp"
 #include "app/console.hpp"
+#include "app/kernel_choice.hpp"
 #include "app/load_iq_list.hpp"
 #include "app/memory_need.hpp"
 #include "app/range_loop.hpp"
@@ -82,7 +83,8 @@ int search(const CommandLine& c, JobRole& job, OutputStreams& streams, const Run
   if (!c.error.empty()) return refuse(job, c.error);
   if (c.help || c.version) {
     if (job.writer && c.help) {
-      for (const std::string& line : help_lines(hardware_threads())) console_line(streams, line);
+      const std::string auto_kernels = kernel_set_name(best_kernel_set(processor_features()));
+      for (const std::string& line : help_lines(hardware_threads(), auto_kernels)) console_line(streams, line);
     }
     if (job.writer && c.version) console_line(streams, version_line());
     return 0;
@@ -98,6 +100,16 @@ int search(const CommandLine& c, JobRole& job, OutputStreams& streams, const Run
   const RangeArguments r = settle_range_numbers(c.positional, bounds);
   if (!r.error.empty()) return refuse(job, r.error);
   if (const std::string mismatch = slice_mismatch(c, r); !mismatch.empty()) return refuse(job, mismatch);
+  // The kernel set, before anything is created: each process checks its own processor. A process
+  // of a cluster other than the writer reports its refusal with its own line and takes no part.
+  const KernelSet* kernels = nullptr;
+  const std::string kernel_refusal = choose_kernel_set(c.kernels, processor_features(), &kernels);
+  if (!kernel_refusal.empty() && job.writer) {
+    error_line(kernel_refusal);
+    job_refuse_start(job);
+    return 2;
+  }
+  if (!kernel_refusal.empty()) error_line(kernel_refusal);
   // Before anything is read or written: a second run of the span here is refused at once.
   if (job.writer && !take_span_lock(c.digits, r.num1, r.num2, c.slice)) {
     job_refuse_start(job);
@@ -122,8 +134,10 @@ int search(const CommandLine& c, JobRole& job, OutputStreams& streams, const Run
   settings.streams = &streams;
   settings.search.bounds = bounds;
   settings.search.slice = c.slice;
+  if (kernels != nullptr) settings.search.kernels = kernels;
   IqList iq_list;
-  bool go = allocating("the iq list", need.iq_list,
+  bool go = kernels != nullptr &&
+            allocating("the iq list", need.iq_list,
                        [&] { return load_iq_list(streams, iq_list, bounds, settings.threads, c.iq_list_file); });
   settings.search.iq_list = &iq_list;
   const IqListIdentity list = iq_list_identity(iq_list.iq_values.get(), iq_list.iq_sums.get(), iq_list.iq_count);

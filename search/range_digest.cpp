@@ -125,8 +125,40 @@ void append_named_fields(std::string& text, const RangeDigest& d, std::span<cons
   }
 }
 
-// The named fields of this program. A line without "slice" covers the whole range.
+// A note's value: one word of letters, digits and ".+-_", at most 40 characters.
+bool note_word(std::string_view v, std::string& fault) {
+  if (v.size() > 40) {
+    fault = "longer than 40 characters";
+    return false;
+  }
+  for (const char ch : v) {
+    const bool ok = (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '.' ||
+                    ch == '+' || ch == '-' || ch == '_';
+    if (!ok) {
+      fault = "only letters, digits and . + - _ may be in it";
+      return false;
+    }
+  }
+  return true;
+}
+
+
+// The named fields of this program, in the order they are written (the slice last, so that a
+// slice's line ends in it). A line without "slice" covers the whole range; one without "version"
+// and "kernels" does not say how it was searched.
 constexpr DigestNamedField named_field_rows[] = {
+    {"version", DigestFieldRole::note, [](const RangeDigest& d) { return d.version; },
+     [](std::string_view v, RangeDigest& d, std::string& fault) {
+       if (!note_word(v, fault)) return false;
+       d.version = std::string(v);
+       return true;
+     }},
+    {"kernels", DigestFieldRole::note, [](const RangeDigest& d) { return d.kernels; },
+     [](std::string_view v, RangeDigest& d, std::string& fault) {
+       if (!note_word(v, fault)) return false;
+       d.kernels = std::string(v);
+       return true;
+     }},
     {"slice", DigestFieldRole::slice,
      [](const RangeDigest& d) { return d.slice.whole() ? std::string() : slice_text(d.slice); },
      [](std::string_view v, RangeDigest& d, std::string& fault) { return parse_slice_text(v, d.slice, fault); }},

@@ -35,6 +35,13 @@ struct RangeDigest {
   IqListIdentity iq_list;
   DigestCounts counts;
   RangeSlice slice;           // the part of the range's window the line covers (a --slice run)
+  // Notes on how the range was searched, so that a digest that disagrees can be traced to its
+  // build and processor: the program's version ("1.0") and the kernel set of the fast path
+  // ("scalar", "avx2", "avx512") or "plain" for the plain path. Empty: not said (lines written
+  // before these fields existed).
+  std::string version;
+  std::string kernels;
+
   bool operator==(const RangeDigest&) const = default;
 };
 

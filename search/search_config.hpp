@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "arith/kernel_set.hpp"
 #include "search/digit_class.hpp"
 #include "search/iq_list_identity.hpp"
 #include "search/range_slice.hpp"
@@ -31,6 +32,8 @@ struct SearchPathFunctions {
   FollowEnd (*follow)(const SearchConfig& config, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,
                       ScanStats* stats);
   bool needs_sieving_primes;  // the sieve reads config.sieving_primes (else config.rough_table)
+  bool takes_kernels;         // the arithmetic runs in config.kernels (else the plain routines)
+  const char* name;           // "plain" or "fast"
 };
 
 // The two paths (search/search_paths.cpp).
@@ -40,7 +43,13 @@ const SearchPathFunctions& path_functions(SearchPath path);
 
 struct SearchConfig {
   const SearchPathFunctions* path = &fast_path;
+  // How the range was searched, as the digest lines' note says it: the kernel set's name on the
+  // fast path, "plain" on the plain path.
+  const char* searched_by() const { return path->takes_kernels ? kernels->name : path->name; }
   bool lanes = true;  // fast path: many pairs followed at once (false: one after the other)
+  // Fast path: the processor kernels of the arithmetic (--kernels; by default the best set the
+  // processor runs). Every set gives the same divisor sums.
+  const KernelSet* kernels = &processor_kernels();
   DigitClass bounds = default_digit_class;
   IqListIdentity list_identity;  // the identity of the iq list searched, for the range digests
   RangeSlice slice;              // the blocks of each range searched: the whole range, or a --slice run's

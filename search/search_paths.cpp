@@ -14,7 +14,7 @@ void sieve_fast(Window& w, uint64_t start, const SearchConfig& config) {
 
 }  // namespace
 
-const SearchPathFunctions plain_path{sieve_plain, scan_window_plain, follow_sequence_plain, false};
-const SearchPathFunctions fast_path{sieve_fast, scan_window_fast, follow_sequence_fast, true};
+const SearchPathFunctions plain_path{sieve_plain, scan_window_plain, follow_sequence_plain, false, false, "plain"};
+const SearchPathFunctions fast_path{sieve_fast, scan_window_fast, follow_sequence_fast, true, true, "fast"};
 
 const SearchPathFunctions& path_functions(SearchPath path) { return path == SearchPath::plain ? plain_path : fast_path; }

@@ -1,5 +1,6 @@
 // compare: per range, the digests of every file grouped by the work they describe (class and iq
-// list), each group's digests checked field by field. summary: totals per class, and the ranges
+// list), each group's digests checked field by field, and for a disagreement the notes of both
+// lines (the version and the kernels that searched them). summary: totals per class, and the ranges
 // of a span that no file holds.
 #include "tools/digest_report.hpp"
 
@@ -24,7 +25,8 @@ const char usage_text[] =
     "            another class or iq list is different work, not a disagreement. The slices\n"
     "            of a range are compared slice by slice and, put together, with the whole\n"
     "            range. Exit status 0 when every range searched alike agreed, 1 when some\n"
-    "            disagreed.\n"
+    "            disagreed. The version and the kernel set that searched a range are not\n"
+    "            compared; for a range that disagrees they are shown (\"searched by\").\n"
     "  summary   totals per class (ranges, pairs, terms, cycles) of the ranges from A to B\n"
     "            (default: the smallest to the largest range in the files), and those of\n"
     "            them without a digest. The slices of a range are put together; a range\n"
@@ -174,6 +176,13 @@ int compare(DigestReader& reader, std::ostream& out, std::ostream& err) {
           out << "range " << a << ": " << slice_of(*group[0]) << where(reader, *group[0]) << " and "
               << where(reader, *group[i]) << " differ in "
               << differences(group[0]->digest.counts, group[i]->digest.counts) << "\n";
+          // How each was searched (the build, the kernels), where a line says it.
+          const std::string first = digest_field_text(group[0]->digest, DigestFieldRole::note);
+          const std::string other = digest_field_text(group[i]->digest, DigestFieldRole::note);
+          if (!first.empty() || !other.empty()) {
+            out << "range " << a << ": searched by " << (first.empty() ? "(not said)" : first) << " and "
+                << (other.empty() ? "(not said)" : other) << "\n";
+          }
         }
       }
       const auto whole = by_slice.find({0, slice_range_blocks});

@@ -140,7 +140,13 @@ TEST(PartAssembly, PartsInAnyOrderMakeTheRangeBlock) {
   counts.pairs = 7;
   counts.checksum = ~1ULL + ~2ULL + ~4ULL;
   EXPECT_EQ(r->second.digest, counts);
-  const RangeDigest digest{.range = 0, .digits = 6, .iq_list = c.list_identity, .counts = counts, .slice = {}};
+  const RangeDigest digest{.range = 0,
+                           .digits = 6,
+                           .iq_list = c.list_identity,
+                           .counts = counts,
+                           .slice = {},
+                           .version = "1.0",
+                           .kernels = c.searched_by()};
   const std::vector<std::pair<Stream, std::string>> lines = {
       {Stream::console, "01/12/2026, 06.17.33: Doing range 0*10e6..."},
       {Stream::worklog, "01/12/2026, 06.17.33: Doing range 0*10e6..."},

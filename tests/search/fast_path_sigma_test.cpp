@@ -9,6 +9,7 @@
 
 #include "arith/divisor_sum.hpp"
 #include "arith/divisor_sum_fast.hpp"
+#include "arith/kernel_set.hpp"
 #include "abundance_rule.hpp"
 #include "number_classes.hpp"
 #include "rough/cofactor_sum.hpp"
@@ -18,7 +19,9 @@
 namespace {
 
 // sigma(x) as the fast path takes it: sigma_fast with the rough rests from the table.
-uint64_t sigma_scan_fast(const RoughTable& table, uint64_t x) { return sigma_fast(x, cofactor_sum_fast(table)); }
+uint64_t sigma_scan_fast(const KernelSet& kernels, const RoughTable& table, uint64_t x) {
+  return sigma_fast(kernels, x, cofactor_sum_fast(table));
+}
 
 class FastPathSigma : public ::testing::Test {
  protected:
@@ -40,7 +43,7 @@ std::vector<uint64_t> primes_between(uint64_t lo, uint64_t hi) {
 }
 
 TEST_F(FastPathSigma, EvenSixteenDigitMillionEqualsSigmaTrial) {
-  for (uint64_t n : even_16_digit(1000000, 700)) ASSERT_EQ(sigma_scan_fast(test_rough_table(), n), sigma_trial(n)) << n;
+  for (uint64_t n : even_16_digit(1000000, 700)) ASSERT_EQ(sigma_scan_fast(processor_kernels(), test_rough_table(), n), sigma_trial(n)) << n;
 }
 
 // p * q for primes of [10^7, 10^8): sigma is (p + 1)(q + 1), or 1 + p + p^2 when p = q. By turns
@@ -57,7 +60,7 @@ TEST_F(FastPathSigma, EightDigitSemiprimesMillionEqualKnownSums) {
     if (i % 2 == 0) {
       ASSERT_EQ(sigma_cofactor_fast(test_rough_table(), p * q), want) << p << " * " << q;
     } else {
-      ASSERT_EQ(sigma_scan_fast(test_rough_table(), 2 * p * q), 3 * want) << p << " * " << q;
+      ASSERT_EQ(sigma_scan_fast(processor_kernels(), test_rough_table(), 2 * p * q), 3 * want) << p << " * " << q;
     }
     if (i < 1000) {
       ASSERT_EQ(sigma_trial(p * q), want) << p << " * " << q;
@@ -80,12 +83,12 @@ TEST_F(FastPathSigma, AdversarialClassesEqualSigmaTrial) {
     if (n == 1 || n >= 1000000000000000000ULL) continue;  // sigma_trial is exact below 10^18
     const uint64_t want = sigma_trial(n);
     ASSERT_EQ(sigma_cofactor_fast(test_rough_table(), n), want) << n;
-    ASSERT_EQ(sigma_scan_fast(test_rough_table(), n), want) << n;
+    ASSERT_EQ(sigma_scan_fast(processor_kernels(), test_rough_table(), n), want) << n;
     if (n < (1ULL << 58)) {
-      ASSERT_EQ(sigma_scan_fast(test_rough_table(), 24 * n), 60 * want) << n;
+      ASSERT_EQ(sigma_scan_fast(processor_kernels(), test_rough_table(), 24 * n), 60 * want) << n;
     }
     if (n < (1ULL << 46)) {
-      ASSERT_EQ(sigma_scan_fast(test_rough_table(), 1223 * 59 * n), 1224 * 60 * want) << n;
+      ASSERT_EQ(sigma_scan_fast(processor_kernels(), test_rough_table(), 1223 * 59 * n), 1224 * 60 * want) << n;
     }
   }
 }
@@ -109,7 +112,7 @@ TEST_F(FastPathSigma, BoundedSumExitsOnlyAtOrAboveTheLimit) {
     for (uint64_t limit : limits) {
       for (bool abundance : {false, true}) {
         uint64_t got = 0;
-        const SigmaExit e = sigma_fast_bounded(n, limit, abundance, cofactor_sum_fast(test_rough_table()), &got);
+        const SigmaExit e = sigma_fast_bounded(processor_kernels(), n, limit, abundance, cofactor_sum_fast(test_rough_table()), &got);
         const bool abundant_prefix = reference_exits(n);
         if (e == SigmaExit::exact) {
           ASSERT_EQ(got, sigma) << limit;
@@ -137,7 +140,7 @@ TEST_F(FastPathSigma, PlainPathAgrees) {
   std::vector<uint64_t> ns = even_16_digit(3000, 730);
   for (uint64_t n : rough_random(3000, 731)) ns.push_back(n);
   for (uint64_t n : ns) {
-    const uint64_t fast = sigma_scan_fast(test_rough_table(), n);
+    const uint64_t fast = sigma_scan_fast(processor_kernels(), test_rough_table(), n);
     const uint64_t fast_rough = rough_part(n) == n ? sigma_cofactor_fast(test_rough_table(), n) : 0;
     ASSERT_EQ(sigma_scan(test_rough_table(), n), fast) << n;
     if (rough_part(n) == n) {

@@ -144,6 +144,37 @@ TEST(DigestLine, GrowsByNamedFieldsAndReadsTheFirstFormat) {
   EXPECT_EQ(digest_line(sample()), sample_text);
 }
 
+// The notes of this program's lines: the version and the kernels after the core, in either
+// order when read, never part of the work; a line without them reads with both empty.
+TEST(DigestLine, VersionAndKernelsNotes) {
+  RangeDigest noted = sample();
+  noted.version = "1.0";
+  noted.kernels = "avx2";
+  EXPECT_EQ(digest_line(noted), sample_text + " version 1.0 kernels avx2");
+  EXPECT_EQ(digest_field_text(noted, DigestFieldRole::note), "version 1.0 kernels avx2");
+  EXPECT_EQ(digest_field_text(noted, DigestFieldRole::work), "");
+  RangeDigest d;
+  std::string fault;
+  for (const std::string& tail : {std::string(" version 1.0 kernels avx2"), std::string(" kernels avx2 version 1.0")}) {
+    ASSERT_TRUE(parse_digest_line(sample_text + tail, d, fault)) << tail << ": " << fault;
+    EXPECT_EQ(d, noted) << tail;
+  }
+  ASSERT_TRUE(parse_digest_line(sample_text + " kernels plain", d, fault)) << fault;
+  EXPECT_EQ(d.kernels, "plain");
+  EXPECT_EQ(d.version, "");
+  ASSERT_TRUE(parse_digest_line(sample_text, d, fault)) << fault;
+  EXPECT_EQ(d, sample());
+  const std::pair<std::string, std::string> refused[] = {
+      {" kernels avx/2", "\"avx/2\" is not a valid kernels"},
+      {" version " + std::string(41, '1'), "longer than 40 characters"},
+      {" kernels avx2 kernels scalar", "the field \"kernels\" twice"},
+      {" version", "no value after \"version\""}};
+  for (const auto& [tail, why] : refused) {
+    EXPECT_FALSE(parse_digest_line(sample_text + tail, d, fault)) << tail;
+    EXPECT_NE(fault.find(why), std::string::npos) << tail << ": " << fault;
+  }
+}
+
 // The slice of a --slice run: written after the core as "slice first-end", read back; a whole
 // range's line has none, and a slice that is no slice refuses the line.
 TEST(DigestLine, SliceField) {

@@ -23,6 +23,13 @@ std::string line(uint64_t a, uint64_t terms = 30, uint64_t checksum = 0x1234, in
   return digest_line(d) + "\n";
 }
 
+// line(a, terms, checksum) with the notes of the build and the kernels that searched it.
+std::string noted(uint64_t a, const std::string& kernels, uint64_t terms = 30, uint64_t checksum = 0x1234) {
+  std::string text = line(a, terms, checksum);
+  text.insert(text.size() - 1, " version 1.0 kernels " + kernels);
+  return text;
+}
+
 // The digest lines of two slices of range a, blocks 0-2500 and 2500-10000, whose counts add up to
 // those of line(a); checksum_b changes the second slice's checksum.
 std::string slice_line(uint64_t a, bool first_quarter, uint64_t checksum_b = 0x234) {
@@ -127,6 +134,24 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  "range 2: old line 2 and new line 2 differ in terms (30 and 31)\n"
                  "ranges: 2\nagree: 1 (1)\ndisagree: 1 (2)\ndifferent work (another class or iq list): 0\n",
+                 ""},
+        // The version and the kernels are not compared: lines that differ only there agree; for a
+        // range that disagrees both lines' notes are shown, "(not said)" for a line without them.
+        ToolCase{"compare_other_kernels_agree",
+                 {{"a", noted(1, "avx2") + noted(2, "avx2")}, {"b", noted(1, "scalar") + line(2)}},
+                 {"compare", "a", "b"},
+                 0,
+                 "ranges: 2\nagree: 2 (1-2)\ndisagree: 0\ndifferent work (another class or iq list): 0\n",
+                 ""},
+        ToolCase{"compare_disagreement_shows_how_each_was_searched",
+                 {{"a", noted(1, "avx512") + noted(2, "avx512")}, {"b", noted(1, "scalar", 31) + line(2, 30, 0x9)}},
+                 {"compare", "a", "b"},
+                 1,
+                 "range 1: a line 1 and b line 1 differ in terms (30 and 31)\n"
+                 "range 1: searched by version 1.0 kernels avx512 and version 1.0 kernels scalar\n"
+                 "range 2: a line 2 and b line 2 differ in checksum (0000000000001234 and 0000000000000009)\n"
+                 "range 2: searched by version 1.0 kernels avx512 and (not said)\n"
+                 "ranges: 2\nagree: 0\ndisagree: 2 (1-2)\ndifferent work (another class or iq list): 0\n",
                  ""},
         ToolCase{"summary_first_format", {{"old", first_format_lines}}, {"summary", "old"}, 0,
                  "class 15: 2 ranges, 2003 pairs, 100 with t >= n, 60 terms, 1 cycles, 0 too long\n"
