@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/worklog_lines.hpp"
+#include "platform/own_file.hpp"
 #include "search/cycle_report.hpp"
 #include "search/search_config.hpp"
 #include "search/range_digest.hpp"
@@ -268,15 +269,35 @@ bool parse_checkpoint_text(std::string_view text, Checkpoint& c, std::string& fa
   return true;
 }
 
+bool can_replace_atomically(const std::string& path, std::string& error) {
+  const std::string names[2] = {path, path + ".tmp"};
+  const char* const what[2] = {"replace", "create"};
+  for (int i = 0; i < 2; ++i) {
+    const OwnFile f = open_own_file(names[i], O_RDONLY, OwnFileCreate::no);
+    if (f.fd >= 0) {
+      ::close(f.fd);
+    } else if (f.symbolic_link || f.not_regular) {
+      error = std::string("valdrin: cannot ") + what[i] + " " + names[i] + ": " + f.why();
+      return false;
+    }
+  }
+  return true;
+}
+
 bool write_file_atomically(const std::string& path, std::string_view text, std::string& error) {
   const std::string temp = path + ".tmp";
   auto fail = [&](const std::string& what, int err) {
     error = "valdrin: cannot " + what + ": " + std::strerror(err);
     return false;
   };
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail("create " + temp, errno);
-  if (!write_all(fd, text) || ::fsync(fd) != 0) {
+  if (!can_replace_atomically(path, error)) return false;
+  const OwnFile temp_file = open_own_file(temp, O_WRONLY, OwnFileCreate::if_missing);
+  if (temp_file.fd < 0) {
+    error = "valdrin: cannot create " + temp + ": " + temp_file.why();
+    return false;
+  }
+  const int fd = temp_file.fd;
+  if (::ftruncate(fd, 0) != 0 || !write_all(fd, text) || ::fsync(fd) != 0) {
     const int err = errno;
     ::close(fd);
     ::unlink(temp.c_str());
@@ -303,16 +324,16 @@ bool write_file_atomically(const std::string& path, std::string_view text, std::
 }
 
 bool read_checkpoint_file(const std::string& name, Checkpoint& c, std::string& error) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  const OwnFile file = open_own_file(name, O_RDONLY, OwnFileCreate::no);
+  const int fd = file.fd;
   if (fd < 0) {
-    const int err = errno;
-    if (err == ENOENT) {
+    if (file.missing()) {
       const std::string others = other_checkpoints(name);
       error = "valdrin: cannot resume: there is no checkpoint " + name +
               (others.empty() ? std::string(" (no run of these ranges was started here)")
                               : " (checkpoints here: " + others + ")");
     } else {
-      error = "valdrin: cannot read the checkpoint " + name + ": " + std::strerror(err);
+      error = "valdrin: cannot read the checkpoint " + name + ": " + file.why();
     }
     return false;
   }

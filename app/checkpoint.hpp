@@ -42,8 +42,13 @@ bool parse_checkpoint_text(std::string_view text, Checkpoint& c, std::string& fa
 
 // Replaces the file path by text atomically: written to path + ".tmp", flushed to disk, renamed,
 // and the directory flushed, so after a crash path holds either the old or the new text. On
-// failure error says why, naming path, and path is unchanged.
+// failure error says why, naming path, and path is unchanged. Neither path nor its temporary
+// file may be a symbolic link or anything but a regular file (can_replace_atomically).
 bool write_file_atomically(const std::string& path, std::string_view text, std::string& error);
+
+// Whether write_file_atomically may replace path: path and path + ".tmp" are missing or regular
+// files, not symbolic links. When not, error names the one that is not and the result is false.
+bool can_replace_atomically(const std::string& path, std::string& error);
 
 // Reads and parses the checkpoint file name. Errors name the file: missing (with the other
 // checkpoints of the directory, if any), unreadable or damaged.

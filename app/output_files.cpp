@@ -18,6 +18,7 @@
 #include "app/console.hpp"
 #include "app/file_names.hpp"
 #include "app/run_files.hpp"
+#include "platform/own_file.hpp"
 #include "search/range_output.hpp"
 
 namespace {
@@ -32,25 +33,12 @@ void span_files(int32_t digits, int64_t num1, int64_t num2, std::string (&names)
   names[2] = digest_file_name(digits, num1, num2);
 }
 
-// An output file opened for writing but not yet truncated.
-struct OpenedFile {
-  int fd = -1;
-  bool created = false;  // it did not exist before
-};
-
-// Opens name for writing, creating it when it does not exist; errno tells why when fd < 0.
-OpenedFile open_for_writing(const std::string& name) {
-  OpenedFile f;
-  f.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (f.fd >= 0) {
-    f.created = true;
-  } else if (errno == EEXIST) {
-    f.fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
-  }
-  return f;
+// Opens name for writing, not yet truncated, creating it when it does not exist.
+OwnFile open_for_writing(const std::string& name) {
+  return open_own_file(name, O_WRONLY, OwnFileCreate::if_missing);
 }
 
-void give_up(OpenedFile& f, const std::string& name) {
+void give_up(OwnFile& f, const std::string& name) {
   if (f.fd < 0) return;
   ::close(f.fd);
   if (f.created) ::unlink(name.c_str());
@@ -100,13 +88,12 @@ bool open_output_files(OutputStreams& streams, int32_t digits, int64_t num1, int
                        const std::function<bool()>& before_emptying) {
   std::string names[file_count];
   span_files(digits, num1, num2, names);
-  OpenedFile files[file_count];
+  OwnFile files[file_count];
   for (int i = 0; i < file_count; ++i) {
     files[i] = open_for_writing(names[i]);
     if (files[i].fd < 0) {
-      const int error = errno;
       for (int j = 0; j < i; ++j) give_up(files[j], names[j]);
-      error_line(std::string("valdrin: cannot create ") + file_roles[i] + " " + names[i] + ": " + std::strerror(error));
+      error_line(std::string("valdrin: cannot create ") + file_roles[i] + " " + names[i] + ": " + files[i].why());
       return false;
     }
   }
@@ -125,7 +112,7 @@ bool reopen_output_files(OutputStreams& streams, const Checkpoint& c, const std:
   const uint64_t lengths[file_count] = {c.cycles_bytes, c.worklog_bytes, c.digest_file ? c.digest_bytes : 0};
   int fds[file_count] = {-1, -1, -1};
   // A run begun before digests gets its digest file now, empty; a refused resume removes it again.
-  OpenedFile new_digest;
+  OwnFile new_digest;
   auto refuse = [&](const std::string& message) {
     for (int i = 0; i < file_count; ++i) {
       if (i == 2 && !c.digest_file) {
@@ -143,14 +130,14 @@ bool reopen_output_files(OutputStreams& streams, const Checkpoint& c, const std:
     if (i == 2 && !c.digest_file) {
       new_digest = open_for_writing(names[i]);
       fds[i] = new_digest.fd;
-      if (fds[i] < 0) return refuse(std::string("valdrin: cannot create ") + file_roles[i] + " " + names[i] + ": " + std::strerror(errno));
+      if (fds[i] < 0) return refuse(std::string("valdrin: cannot create ") + file_roles[i] + " " + names[i] + ": " + new_digest.why());
       continue;
     }
-    fds[i] = ::open(names[i].c_str(), O_RDWR | O_CLOEXEC);
-    if (fds[i] < 0) return refuse(head + ": " + std::strerror(errno));
+    const OwnFile existing = open_own_file(names[i], O_RDWR, OwnFileCreate::no);
+    fds[i] = existing.fd;
+    if (fds[i] < 0) return refuse(head + ": " + existing.why());
     struct stat st {};
     if (::fstat(fds[i], &st) != 0) return refuse(head + ": " + std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) return refuse(head + " is not a regular file");
     if (static_cast<uint64_t>(st.st_size) < lengths[i]) {
       return refuse(head + " holds " + std::to_string(st.st_size) + " bytes, fewer than the " + std::to_string(lengths[i]) +
                     " that the checkpoint " + checkpoint_name + " records");

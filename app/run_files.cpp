@@ -100,6 +100,12 @@ bool resume_run_files(OutputStreams& streams, int32_t digits, int64_t num1, int6
     return false;
   }
   c.digits = digits;
+  // The checkpoint is replaced after the first block: whether it can be is known before any file
+  // is cut back.
+  if (!can_replace_atomically(name, error)) {
+    error_line(error);
+    return false;
+  }
   if (!reopen_output_files(streams, c, name)) return false;
   // A run begun before digests keeps them from here on, in the digest file just made.
   c.digest_file = true;

@@ -18,6 +18,7 @@
 #include "app/file_names.hpp"
 #include "app/console.hpp"
 #include "app/signals.hpp"
+#include "platform/own_file.hpp"
 #include "search/search_config.hpp"
 
 namespace {
@@ -70,10 +71,11 @@ std::string read_holder(int fd) {
   return "another process";
 }
 
-// The descriptor and the name refer to the same file: nobody removed or replaced it meanwhile.
+// The descriptor and the name refer to the same file: nobody removed or replaced it meanwhile
+// (by a symbolic link either, which would then be refused by the next open).
 bool still_in_place(int fd, const std::string& name) {
   struct stat opened {}, named {};
-  return ::fstat(fd, &opened) == 0 && ::stat(name.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+  return ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
          opened.st_ino == named.st_ino;
 }
 
@@ -84,17 +86,13 @@ bool take_span_lock(int32_t digits, int64_t num1, int64_t num2) {
   const std::string span = "ranges " + std::to_string(num1) + " to " + std::to_string(num2) +
                            (digits == default_class_digits ? "" : " of " + std::to_string(digits) + " digits");
   for (;;) {
-    bool created = true;
-    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) {
-      created = false;
-      fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-      if (fd < 0 && errno == ENOENT) continue;  // removed by its holder just now
-    }
-    if (fd < 0) {
-      error_line("valdrin: cannot create the lock file " + name + ": " + std::strerror(errno));
+    const OwnFile lock = open_own_file(name, O_RDWR, OwnFileCreate::if_missing);
+    if (lock.fd < 0) {
+      error_line("valdrin: cannot create the lock file " + name + ": " + lock.why());
       return false;
     }
+    const int fd = lock.fd;
+    const bool created = lock.created;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
       if (no_locks_here(error)) {

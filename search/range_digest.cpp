@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -78,7 +79,28 @@ constexpr uint64_t DigestCounts::*count_members[digest_field_count] = {
     &DigestCounts::q_kept, &DigestCounts::pairs,  &DigestCounts::t_at_least_n, &DigestCounts::followed,
     &DigestCounts::terms,  &DigestCounts::cycles, &DigestCounts::too_long,     &DigestCounts::checksum};
 
-bool parse_words(WordReader& in, RangeDigest& d) {
+// The named fields after the checksum: each key known to fields and met at most once.
+bool parse_named_fields(WordReader& in, std::span<const DigestNamedField> fields, RangeDigest& d) {
+  std::vector<bool> met(fields.size(), false);
+  while (!in.rest.empty()) {
+    std::string_view key, v;
+    if (!in.word(key)) return false;
+    size_t k = 0;
+    while (k < fields.size() && fields[k].key != key) ++k;
+    if (k == fields.size()) {
+      return in.fail("text after the checksum: " + quote(key) + " is no field this program knows");
+    }
+    if (met[k]) return in.fail("the field " + quote(key) + " twice");
+    met[k] = true;
+    if (in.rest.empty()) return in.fail("no value after " + quote(key));
+    if (!in.word(v)) return false;
+    std::string why;
+    if (!fields[k].read(v, d, why)) return in.fail(quote(v) + " is not a valid " + std::string(key) + ": " + why);
+  }
+  return true;
+}
+
+bool parse_words(WordReader& in, std::span<const DigestNamedField> fields, RangeDigest& d) {
   uint64_t digits = 0, count = 0;
   std::string_view v;
   if (!in.decimal("range", d.range) || !in.decimal("class", digits)) return false;
@@ -92,9 +114,11 @@ bool parse_words(WordReader& in, RangeDigest& d) {
     if (!in.decimal(digest_fields[k], (d.counts.*count_members[k]))) return false;
   }
   if (!in.value("checksum", v) || !in.hex("checksum", v, d.counts.checksum)) return false;
-  if (!in.rest.empty()) return in.fail("text after the checksum");
-  return true;
+  return parse_named_fields(in, fields, d);
 }
+
+// The named fields of this program: none yet (a line of the first format is a whole line).
+constexpr std::span<const DigestNamedField> named_fields{};
 
 // Why the counts of c cannot come from one search of a range, or empty.
 std::string inconsistency(const DigestCounts& c) {
@@ -114,7 +138,11 @@ DigestCounts& DigestCounts::operator+=(const DigestCounts& o) {
 
 uint64_t digest_field(const DigestCounts& c, int k) { return c.*count_members[k]; }
 
-std::string digest_line(const RangeDigest& d) {
+std::span<const DigestNamedField> digest_named_fields() { return named_fields; }
+
+std::string digest_line(const RangeDigest& d) { return digest_line(d, named_fields); }
+
+std::string digest_line(const RangeDigest& d, std::span<const DigestNamedField> fields) {
   std::string line = "range " + std::to_string(d.range) + " class " + std::to_string(d.digits) + " list " +
                      std::to_string(d.iq_list.count) + " " + hex16(d.iq_list.checksum);
   for (int k = 0; k + 1 < digest_field_count; ++k) {
@@ -123,13 +151,38 @@ std::string digest_line(const RangeDigest& d) {
     line += ' ';
     line += std::to_string(digest_field(d.counts, k));
   }
-  return line + " checksum " + hex16(d.counts.checksum);
+  line += " checksum " + hex16(d.counts.checksum);
+  for (const DigestNamedField& f : fields) {
+    if (const std::string v = f.write(d); !v.empty()) line += " " + std::string(f.key) + " " + v;
+  }
+  return line;
+}
+
+std::string digest_field_text(const RangeDigest& d, DigestFieldRole role) {
+  return digest_field_text(d, role, named_fields);
+}
+
+std::string digest_field_text(const RangeDigest& d, DigestFieldRole role, std::span<const DigestNamedField> fields) {
+  std::string text;
+  for (const DigestNamedField& f : fields) {
+    if (f.role != role) continue;
+    const std::string v = f.write(d);
+    if (v.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += std::string(f.key) + " " + v;
+  }
+  return text;
 }
 
 bool parse_digest_line(std::string_view line, RangeDigest& d, std::string& fault) {
+  return parse_digest_line(line, named_fields, d, fault);
+}
+
+bool parse_digest_line(std::string_view line, std::span<const DigestNamedField> fields, RangeDigest& d,
+                       std::string& fault) {
   WordReader in{line, {}};
   RangeDigest r;
-  if (!parse_words(in, r)) {
+  if (!parse_words(in, fields, r)) {
     fault = in.fault;
     return false;
   }

@@ -4,6 +4,7 @@
 // and its reader live here, for the program that writes it and the tool that reads it.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -70,13 +71,52 @@ inline constexpr int digest_field_count = 8;
 // The k-th field of c, in the order of digest_fields.
 uint64_t digest_field(const DigestCounts& c, int k);
 
+// How the line grows. A digest line is the core fields in their fixed order (range, class, list,
+// then the counts of digest_fields; every line since the first digests has them), followed by
+// any number of named fields, each "key value" with a one-word value, in any order and each at
+// most once. A reader takes a named field by its key, and one that a line lacks keeps its
+// default (the member's initial value in RangeDigest), so a line written before a field existed
+// still reads, on --resume and in valdrin-digest. A key the reader does not know refuses the
+// line (a newer program's line is never half read). The writer leaves out a field that holds
+// its default, so a new field changes no line that does not use it.
+//
+// To add a field: a member of RangeDigest with its default, and a row of digest_named_fields
+// (range_digest.cpp) with its key, its role, and how its value is written and read.
+enum class DigestFieldRole {
+  work,  // part of the work the line describes: lines that differ in it are other work, not compared
+  note,  // how the work was done (the build, the kernels): never compared, shown beside a disagreement
+};
+
+struct DigestNamedField {
+  std::string_view key;
+  DigestFieldRole role;
+  // The value's one word, or empty where d holds the field's default (then it is not written).
+  std::string (*write)(const RangeDigest& d);
+  // Sets the field of d from its word v; false, with fault saying why, where v is no valid value.
+  bool (*read)(std::string_view v, RangeDigest& d, std::string& fault);
+};
+
+// The named fields of this program's digest lines, in the order they are written.
+std::span<const DigestNamedField> digest_named_fields();
+
 // The text line of d, without a line end:
 // "range 9751890 class 15 list 7047204 89abcdef01234567 q 220000 pairs ... checksum 0123456789abcdef"
-// (the list's checksum and the digest's in 16 lower-case hex digits, the rest in decimal).
+// (the list's checksum and the digest's in 16 lower-case hex digits, the rest in decimal), then
+// the named fields of d that do not hold their defaults: " key value" each.
 std::string digest_line(const RangeDigest& d);
+std::string digest_line(const RangeDigest& d, std::span<const DigestNamedField> fields);
 
-// Reads a line as digest_line writes it (no line end): the keys in their order, one blank
+// The named fields of d with the given role that do not hold their defaults, as written on its
+// line ("key value key value"), or empty: the work a line describes beyond its class and list,
+// or its notes.
+std::string digest_field_text(const RangeDigest& d, DigestFieldRole role);
+std::string digest_field_text(const RangeDigest& d, DigestFieldRole role, std::span<const DigestNamedField> fields);
+
+// Reads a line as digest_line writes it (no line end): the core keys in their order, one blank
 // between words, decimal numbers without sign or leading zero, the class from 1 to 18, and
 // counts that fit together (t_ge_n <= pairs, followed <= t_ge_n, followed <= terms,
-// cycles + too_long <= followed). On a fault the result is false and fault says what is wrong.
+// cycles + too_long <= followed); then the named fields, each known and at most once. On a
+// fault the result is false, d is left as it was and fault says what is wrong.
 bool parse_digest_line(std::string_view line, RangeDigest& d, std::string& fault);
+bool parse_digest_line(std::string_view line, std::span<const DigestNamedField> fields, RangeDigest& d,
+                       std::string& fault);

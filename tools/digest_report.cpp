@@ -74,10 +74,12 @@ struct Spans {
   }
 };
 
-// The work a digest describes: its class and iq list.
-using Work = std::tuple<int32_t, int64_t, uint64_t>;
+// The work a digest describes: its class, its iq list and its named fields of work.
+using Work = std::tuple<int32_t, int64_t, uint64_t, std::string>;
 
-Work work_of(const RangeDigest& d) { return {d.digits, d.iq_list.count, d.iq_list.checksum}; }
+Work work_of(const RangeDigest& d) {
+  return {d.digits, d.iq_list.count, d.iq_list.checksum, digest_field_text(d, DigestFieldRole::work)};
+}
 
 std::string where(const DigestReader& r, const ReadDigest& d) {
   return r.file_name(d.file) + " line " + std::to_string(d.line);

@@ -10,6 +10,9 @@
 #include <csignal>
 #include <cstring>
 #include <iterator>
+#include <random>
+
+#include "platform/own_file.hpp"
 
 namespace {
 
@@ -65,6 +68,22 @@ std::string directory_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// Creates a new file named like pattern with its last six characters (XXXXXX) replaced, and
+// puts its name into pattern. A name that exists already, as a file or a link, is never opened:
+// another is tried.
+OwnFile create_temporary(std::string& pattern) {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device seed;
+  std::mt19937_64 pick(seed() ^ (static_cast<uint64_t>(getpid()) << 32));
+  OwnFile f;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    for (size_t i = pattern.size() - 6; i < pattern.size(); ++i) pattern[i] = letters[pick() % (sizeof letters - 1)];
+    f = open_own_file(pattern, O_WRONLY, OwnFileCreate::only_new);
+    if (f.fd >= 0 || f.error != EEXIST) break;
+  }
+  return f;
+}
+
 // "what path: reason" for the errno value cause.
 std::string failure(const char* what, const std::string& path, int cause) {
   return std::string(what) + " " + path + ": " + std::strerror(cause);
@@ -115,8 +134,8 @@ bool open_iq_list_output(const std::string& path, iq_list_output& out, std::stri
   sigemptyset(&block);
   for (int s : cleanup_signals) sigaddset(&block, s);
   sigprocmask(SIG_BLOCK, &block, &old);
-  const int fd = mkstemp(temp.data());
-  const int cause = errno;
+  const OwnFile created = create_temporary(temp);
+  const int fd = created.fd;
   if (fd >= 0) {
     std::memcpy(pending_temp, temp.c_str(), temp.size() + 1);
     pending_active = 1;
@@ -131,7 +150,7 @@ bool open_iq_list_output(const std::string& path, iq_list_output& out, std::stri
   }
   sigprocmask(SIG_SETMASK, &old, nullptr);
   if (fd < 0) {
-    error = failure("cannot create a temporary file in", dir, cause);
+    error = "cannot create a temporary file in " + dir + ": " + created.why();
     return false;
   }
   out.path = path;
@@ -150,11 +169,7 @@ bool commit_iq_list_output(iq_list_output& out, const std::vector<iq_pair>& list
       failed = what;
     }
   };
-  // mkstemp creates the file as 0600; the list gets the usual mode of a new file.
-  const mode_t mask = umask(0);
-  umask(mask);
-  check(fchmod(out.fd, 0666 & ~mask) == 0, "cannot set the mode of");
-  if (failed == nullptr) check(write_iq_pairs(out.fd, list), "cannot write");
+  check(write_iq_pairs(out.fd, list), "cannot write");
   if (failed == nullptr) check(fsync(out.fd) == 0, "cannot flush to disk");
   check(close(out.fd) == 0, "cannot close");
   out.fd = -1;

@@ -275,6 +275,40 @@ TEST(ResumeFirstFormat, CheckedAgainstTheFilesThenContinued) {
   EXPECT_EQ(read_file(files.checkpoint()).rfind("valdrin checkpoint " + std::to_string(checkpoint_format) + "\n", 0), 0u);
 }
 
+// Each line of a digest file cut back to the first format: the core fields up to the checksum.
+std::string first_format_digests(const std::string& text) {
+  std::string out;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end - start);
+    const size_t checksum = line.find(" checksum ");
+    out += line.substr(0, checksum + 10 + 16) + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+// A digest file of the first format (written before any named field existed) resumes: the run
+// reads its last line by the checkpoint, goes on after it, and leaves its lines as they were.
+TEST(ResumeFirstDigestFormat, ContinuesAfterTheOldLines) {
+  RunDir whole;
+  ASSERT_EQ(whole.run({"--threads", "4", cheap_first, cheap_last}).exit_code, 0);
+  const Reference ref = reference_of(SpanFiles(whole.dir.path, cheap_first, cheap_last));
+  RunDir run;
+  const SpanFiles files(run.dir.path, cheap_first, cheap_last);
+  ASSERT_EQ(run_stopped_after(run, files, {"--threads", "2", cheap_first, cheap_last}, 3).exit_code, 143);
+  Checkpoint c = checkpoint_of(files);
+  ASSERT_TRUE(c.range_done);
+  const std::string written = read_file(files.digest());
+  const std::string old = first_format_digests(written);
+  write_file(files.digest(), old);
+  c.digest_bytes = old.size();
+  write_file(files.checkpoint(), checkpoint_text(c));
+  const ProcessResult resumed = run.run({"--resume", "--threads", "3", cheap_first, cheap_last});
+  EXPECT_EQ(resumed.exit_code, 0) << resumed.err;
+  expect_same_files(files, {ref.cycles, ref.worklog, old + ref.digest.substr(written.size())});
+}
+
 // One run per span and directory: while a run holds its span, a second run of it, new or
 // resumed, is refused at once naming the holder, and touches nothing; another span runs beside
 // it. The lock goes with the process, however it ends.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <map>
 #include <random>
 #include <string>
 
@@ -87,6 +88,59 @@ INSTANTIATE_TEST_SUITE_P(
                     Damaged{"fewer_terms_than_followed", "terms 53", "terms 16", "followed exceeds terms"},
                     Damaged{"more_ends_than_followed", "too_long 2", "too_long 17", "cycles and too_long exceed"}),
     [](const testing::TestParamInfo<Damaged>& i) { return std::string(i.param.name); });
+
+// How the line grows, on a table of two named fields kept beside the digest by its range: a line
+// of the first format reads with both at their defaults, a field at its default is not written,
+// the fields read by key in any order, and an unknown, repeated or invalid one refuses the line.
+std::map<uint64_t, std::string> slice_of, build_of;
+
+const DigestNamedField grown_fields[] = {
+    {"slice", DigestFieldRole::work, [](const RangeDigest& d) { return slice_of.count(d.range) ? slice_of[d.range] : ""; },
+     [](std::string_view v, RangeDigest& d, std::string& fault) {
+       if (v.find('/') == std::string_view::npos) return (fault = "no /", false);
+       slice_of[d.range] = v;
+       return true;
+     }},
+    {"build", DigestFieldRole::note, [](const RangeDigest& d) { return build_of.count(d.range) ? build_of[d.range] : ""; },
+     [](std::string_view v, RangeDigest& d, std::string&) {
+       build_of[d.range] = v;
+       return true;
+     }}};
+
+TEST(DigestLine, GrowsByNamedFieldsAndReadsTheFirstFormat) {
+  slice_of.clear();
+  build_of.clear();
+  RangeDigest d;
+  std::string fault;
+  ASSERT_TRUE(parse_digest_line(sample_text, grown_fields, d, fault)) << fault;
+  EXPECT_EQ(d, sample());
+  EXPECT_TRUE(slice_of.empty() && build_of.empty());
+  EXPECT_EQ(digest_line(sample(), grown_fields), sample_text);
+  EXPECT_EQ(digest_field_text(sample(), DigestFieldRole::work, grown_fields), "");
+
+  ASSERT_TRUE(parse_digest_line(sample_text + " build 1.2-avx2 slice 3/8", grown_fields, d, fault)) << fault;
+  EXPECT_EQ(d, sample());
+  EXPECT_EQ(slice_of[sample().range], "3/8");
+  EXPECT_EQ(build_of[sample().range], "1.2-avx2");
+  EXPECT_EQ(digest_line(sample(), grown_fields), sample_text + " slice 3/8 build 1.2-avx2");
+  EXPECT_EQ(digest_field_text(sample(), DigestFieldRole::work, grown_fields), "slice 3/8");
+  EXPECT_EQ(digest_field_text(sample(), DigestFieldRole::note, grown_fields), "build 1.2-avx2");
+
+  const std::pair<std::string, std::string> refused[] = {
+      {" slice 3/8 slice 4/8", "the field \"slice\" twice"},
+      {" slice 3", "\"3\" is not a valid slice: no /"},
+      {" slice", "no value after \"slice\""},
+      {" slice 3/8 ", "a blank at the end"},
+      {" kernels avx2", "\"kernels\" is no field this program knows"}};
+  for (const auto& [tail, why] : refused) {
+    EXPECT_FALSE(parse_digest_line(sample_text + tail, grown_fields, d, fault)) << tail;
+    EXPECT_NE(fault.find(why), std::string::npos) << tail << ": " << fault;
+  }
+  // This program's own reader refuses what its table lacks, and writes the first format where
+  // every named field holds its default.
+  EXPECT_FALSE(parse_digest_line(sample_text + " no_such_field 1", d, fault));
+  EXPECT_EQ(digest_line(sample()), sample_text);
+}
 
 TEST(DigestCounts, PartsAddUpToTheWhole) {
   DigestCounts whole, a, b;

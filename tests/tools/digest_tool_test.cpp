@@ -29,6 +29,13 @@ std::string lines(std::initializer_list<uint64_t> ranges) {
   return text;
 }
 
+// Ranges 1 and 2 as line() gives them, in the words of the first digest files.
+const std::string first_format_lines =
+    "range 1 class 15 list 7047204 89abcdef018ecd8b q 220000 pairs 1001 t_ge_n 50 followed 5 terms 30 cycles 0 "
+    "too_long 0 checksum 0000000000001234\n"
+    "range 2 class 15 list 7047204 89abcdef018ecd8b q 220000 pairs 1002 t_ge_n 50 followed 5 terms 30 cycles 1 "
+    "too_long 0 checksum 0000000000001234\n";
+
 struct ToolCase {
   const char* name;
   std::map<std::string, std::string> files;
@@ -80,6 +87,19 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  "range 1: a line 1 and b line 1 differ in checksum (0000000000001234 and 0000000000000009)\n"
                  "ranges: 1\nagree: 0\ndisagree: 1 (1)\ndifferent work (another class or iq list): 0\n",
+                 ""},
+        // Lines of the first format, as the first digest files hold them, against the lines this
+        // program writes: the same work, compared and summed.
+        ToolCase{"compare_first_format_with_today",
+                 {{"old", first_format_lines}, {"new", line(1) + line(2, 31)}},
+                 {"compare", "old", "new"},
+                 1,
+                 "range 2: old line 2 and new line 2 differ in terms (30 and 31)\n"
+                 "ranges: 2\nagree: 1 (1)\ndisagree: 1 (2)\ndifferent work (another class or iq list): 0\n",
+                 ""},
+        ToolCase{"summary_first_format", {{"old", first_format_lines}}, {"summary", "old"}, 0,
+                 "class 15: 2 ranges, 2003 pairs, 100 with t >= n, 60 terms, 1 cycles, 0 too long\n"
+                 "class 15: ranges 1 to 2 without a digest: none\n",
                  ""},
         ToolCase{"compare_ranges_in_one_file_only",
                  {{"a", lines({1, 2, 3, 7})}, {"b", lines({2, 5, 6})}},
