@@ -1,14 +1,13 @@
 // Fast exact divisor sums: trial division by inverses, then the split of the rough rest.
 #include "arith/fast_sigma.hpp"
 
-#include "arith/double_modular.hpp"
 #include "arith/fast_factor.hpp"
 #include "arith/gcd.hpp"
 #include "arith/fast_primality.hpp"
 #include "arith/divisor_sum.hpp"
 #include "arith/small_prime_inverses.hpp"
 #include "arith/small_primes.hpp"
-#include "arith/vector_kernels.hpp"
+#include "arith/kernel_set.hpp"
 
 namespace {
 
@@ -45,60 +44,6 @@ uint64_t sigma_by_prime_list(uint64_t n) {
   return result;
 }
 
-// The odd part of a number below this bound is tested against all 200 primes at once in vectors
-// as it is; a larger one is first folded to a number below 2^44 with the same residues.
-constexpr uint64_t vector_division_limit = 1ULL << 52;
-
-
-// The primes 2 to 1223, their reciprocals and 2^32 mod p as doubles, four to a vector.
-struct DoublePrimes {
-  alignas(32) double p[trial_prime_count];
-  alignas(32) double inverse[trial_prime_count];
-  alignas(32) double fold[trial_prime_count];
-};
-
-const DoublePrimes double_primes = [] {
-  DoublePrimes t{};
-  for (int i = 0; i < trial_prime_count; ++i) {
-    t.p[i] = static_cast<double>(small_prime_inverses[i].p);
-    t.inverse[i] = 1.0 / t.p[i];
-    t.fold[i] = static_cast<double>((uint64_t{1} << 32) % small_prime_inverses[i].p);
-  }
-  return t;
-}();
-
-// Bit i of mask[i / 64] is set when the i-th prime divides n. For an n below 2^52 (Fold false):
-// q = round(n * (1/p)) (n / p < 2^51) and r = n - q p by a fused multiply-add. When p divides n,
-// with k = n / p < 2^51, the computed product is k (1 + e) with |e| <= 2^-52 + 2^-106, so it is
-// within 1/2 of k and r = 0; when p does not divide n, n - q p is a non-zero integer below 2^53 in
-// magnitude whatever q is, and the fused multiply-add gives it exactly. So r = 0 exactly when p
-// divides n. For any 64-bit n (Fold true) the same test runs on v = hi (2^32 mod p) + lo, with
-// n = hi 2^32 + lo: v = n mod p, and v < 1222 * 2^32 + 2^32 < 2^43 is an integer that one fused
-// multiply-add forms exactly (hi and lo are exact doubles), so the argument above holds for v.
-template <bool Fold>
-VALDRIN_AVX2 void small_prime_mask(uint64_t n, uint64_t mask[4]) {
-  const __m256d v = _mm256_set1_pd(static_cast<double>(Fold ? n & 0xFFFFFFFFULL : n));
-  const __m256d hi = _mm256_set1_pd(static_cast<double>(n >> 32));
-  const __m256d zero = _mm256_setzero_pd();
-  // Adding and subtracting 1.5 * 2^52 rounds a double below 2^51 to the nearest integer.
-  const __m256d shifter = _mm256_set1_pd(6755399441055744.0);
-  // One word of the mask at a time, in a register.
-  for (int w = 0; w < 4; ++w) {
-    uint64_t bits = 0;
-    for (int j = 0; j < 64; j += 4) {
-      const int k = 64 * w + j;
-      if (k >= trial_prime_count) break;
-      const __m256d p = _mm256_load_pd(double_primes.p + k);
-      const __m256d x = Fold ? _mm256_fmadd_pd(hi, _mm256_load_pd(double_primes.fold + k), v) : v;
-      const __m256d q = _mm256_sub_pd(
-          _mm256_add_pd(_mm256_mul_pd(x, _mm256_load_pd(double_primes.inverse + k)), shifter), shifter);
-      const __m256d r = _mm256_fnmadd_pd(q, p, x);
-      bits |= static_cast<uint64_t>(_mm256_movemask_pd(_mm256_cmp_pd(r, zero, _CMP_EQ_OQ))) << j;
-    }
-    mask[w] = bits;
-  }
-}
-
 // Removes every factor of the i-th prime from *n (which it divides) and calls on_power with
 // 1 + p + ... + p^k and p^k.
 template <class OnPower>
@@ -118,19 +63,15 @@ inline bool remove_small_prime(int i, uint64_t* n, OnPower& on_power) {
 
 // Trial division of *n (odd) by the odd primes 3 to 1223 in ascending order. For each prime
 // power p^k that divides, *n loses it and on_power(1 + p + ... + p^k, p^k) is called; a true
-// result of on_power ends the division. Returns true when on_power ended it. Below 2^52 the
-// dividing primes are found all at once in vectors (an odd prime divides the rest exactly when
-// it divides the original odd number, as long as it has not been removed), above 2^52 after the
-// fold; on processors without the vectors by inverse multiplications one prime at a time.
+// result of on_power ends the division. Returns true when on_power ended it. With a kernel set's
+// small_prime_mask the dividing primes are found all at once (an odd prime divides the rest
+// exactly when it divides the original odd number, as long as it has not been removed); without
+// one, by inverse multiplications one prime at a time.
 template <class OnPower>
-inline bool divide_small_primes(uint64_t* n, OnPower on_power) {
-  if (vector_kernels()) {
+inline bool divide_small_primes(const KernelSet& kernels, uint64_t* n, OnPower on_power) {
+  if (kernels.small_prime_mask != nullptr) {
     uint64_t mask[4];
-    if (*n < vector_division_limit) {
-      small_prime_mask<false>(*n, mask);
-    } else {
-      small_prime_mask<true>(*n, mask);
-    }
+    kernels.small_prime_mask(*n, mask);
     mask[0] &= ~uint64_t{1};  // 2 never divides the odd n
     for (int w = 0; w < 4; ++w) {
       while (mask[w] != 0) {
@@ -161,24 +102,24 @@ uint64_t sigma_rough_fast(uint64_t n, RestSigma rest_sigma) {
   return sigma_by_prime_list(n);
 }
 
-uint64_t sigma_fast(uint64_t n, RestSigma rest_sigma) {
+uint64_t sigma_fast(const KernelSet& kernels, uint64_t n, RestSigma rest_sigma) {
   const int twos = __builtin_ctzll(n);
   n >>= twos;
   uint64_t result = (2ULL << twos) - 1;
-  divide_small_primes(&n, [&](uint64_t s, uint64_t) {
+  divide_small_primes(kernels, &n, [&](uint64_t s, uint64_t) {
     result *= s;
     return n == 1;
   });
   return n == 1 ? result : result * part_sigma(n, rest_sigma);
 }
 
-bool sigma_fast_unless_abundant(uint64_t t, RestSigma rest_sigma, uint64_t* sigma) {
+bool sigma_fast_unless_abundant(const KernelSet& kernels, uint64_t t, RestSigma rest_sigma, uint64_t* sigma) {
   const int twos = __builtin_ctzll(t);
   uint64_t v = t >> twos;
   uint64_t w = 1ULL << twos;        // the part removed so far
   uint64_t d = (2ULL << twos) - 1;  // its divisor sum, never above 2w
   bool abundant = false;
-  divide_small_primes(&v, [&](uint64_t s, uint64_t pk) {
+  divide_small_primes(kernels, &v, [&](uint64_t s, uint64_t pk) {
     d *= s;
     w *= pk;
     abundant = d > 2 * w;
@@ -189,8 +130,8 @@ bool sigma_fast_unless_abundant(uint64_t t, RestSigma rest_sigma, uint64_t* sigm
   return false;
 }
 
-SigmaExit sigma_small_part_bounded(uint64_t n, uint64_t limit, bool abundance_exit, uint64_t* small_sigma,
-                                   uint64_t* rest) {
+SigmaExit sigma_small_part_bounded(const KernelSet& kernels, uint64_t n, uint64_t limit, bool abundance_exit,
+                                   uint64_t* small_sigma, uint64_t* rest) {
   const int twos = __builtin_ctzll(n);
   uint64_t v = n >> twos;
   uint64_t w = 1ULL << twos;        // the part removed so far
@@ -200,7 +141,7 @@ SigmaExit sigma_small_part_bounded(uint64_t n, uint64_t limit, bool abundance_ex
   bool proven = proves_limit();
   if (proven && !abundance_exit) return SigmaExit::at_least_limit;
   bool abundant = false;
-  divide_small_primes(&v, [&](uint64_t s, uint64_t pk) {
+  divide_small_primes(kernels, &v, [&](uint64_t s, uint64_t pk) {
     d *= s;
     w *= pk;
     if (abundance_exit && d > 2 * w) {
@@ -222,10 +163,10 @@ SigmaExit sigma_small_part_bounded(uint64_t n, uint64_t limit, bool abundance_ex
   return SigmaExit::exact;
 }
 
-SigmaExit sigma_fast_bounded(uint64_t n, uint64_t limit, bool abundance_exit, RestSigma rest_sigma,
-                             uint64_t* sigma) {
+SigmaExit sigma_fast_bounded(const KernelSet& kernels, uint64_t n, uint64_t limit, bool abundance_exit,
+                             RestSigma rest_sigma, uint64_t* sigma) {
   uint64_t d = 0, v = 0;
-  const SigmaExit exit = sigma_small_part_bounded(n, limit, abundance_exit, &d, &v);
+  const SigmaExit exit = sigma_small_part_bounded(kernels, n, limit, abundance_exit, &d, &v);
   if (exit == SigmaExit::exact) *sigma = v == 1 ? d : d * part_sigma(v, rest_sigma);
   return exit;
 }

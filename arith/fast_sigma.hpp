@@ -1,10 +1,13 @@
 // Fast exact divisor sums: trial division by the first 200 primes with multiply-by-inverse
 // divisibility tests, then the rough rest split by find_factor and recognised by is_prime_fast.
-// Every result equals sigma_trial's for the same argument.
+// Every result equals sigma_trial's for the same argument, with every kernel set (the trial
+// division takes the set's small_prime_mask, kernel_set.hpp).
 #pragma once
 #include <cstdint>
 
 #include "arith/rest_sigma.hpp"
+
+struct KernelSet;
 
 // rest_sigma below: the divisor sum of a rough number (1, or without a prime factor up to 1223),
 // through which the caller answers parts of a number, typically from a precomputed table for
@@ -23,7 +26,7 @@ uint64_t sigma_rough_fast(uint64_t n, RestSigma rest_sigma);
 // sigma(n) for 1 <= n < 2^63 (every n up to 10^18). Exact.
 // Trial division by the first 200 primes, ended early only when the rest reaches 1. A rest above
 // 1 (rough) goes to rest_sigma, or, when rest_sigma is empty, to sigma_rough_fast(rest, {}).
-uint64_t sigma_fast(uint64_t n, RestSigma rest_sigma);
+uint64_t sigma_fast(const KernelSet& kernels, uint64_t n, RestSigma rest_sigma);
 
 // sigma(t) with the abundance exit of the scan, for 2 <= t < 2^63 with sigma(t) < 2^64 (every t
 // up to 10^18). The primes 2 to 1223 are removed in ascending order; after each prime power,
@@ -32,7 +35,7 @@ uint64_t sigma_fast(uint64_t n, RestSigma rest_sigma);
 // when the reference scan drops the pair at its abundance exit. Otherwise it returns false with
 // *sigma = sigma(t), the rough rest above 1 done by rest_sigma as in sigma_fast (t itself may
 // still be abundant then).
-bool sigma_fast_unless_abundant(uint64_t t, RestSigma rest_sigma, uint64_t* sigma);
+bool sigma_fast_unless_abundant(const KernelSet& kernels, uint64_t t, RestSigma rest_sigma, uint64_t* sigma);
 
 // How sigma_fast_bounded ended.
 enum class SigmaExit : uint8_t {
@@ -52,11 +55,11 @@ enum class SigmaExit : uint8_t {
 // The bound is also tested before the first odd prime, so the last test made covers the rough
 // rest just before it would go to rest_sigma. Otherwise the result is exact, and sigma(n) may
 // still be >= limit: the caller compares.
-SigmaExit sigma_fast_bounded(uint64_t n, uint64_t limit, bool abundance_exit, RestSigma rest_sigma,
-                             uint64_t* sigma);
+SigmaExit sigma_fast_bounded(const KernelSet& kernels, uint64_t n, uint64_t limit, bool abundance_exit,
+                             RestSigma rest_sigma, uint64_t* sigma);
 
 // The trial-division half of sigma_fast_bounded, with the same exits: when it returns exact,
 // sigma(n) = *small_sigma * sigma(*rest), where *rest is 1 or rough (no prime factor up to 1223)
 // and coprime to the part removed. The rough rest is left to the caller.
-SigmaExit sigma_small_part_bounded(uint64_t n, uint64_t limit, bool abundance_exit, uint64_t* small_sigma,
-                                   uint64_t* rest);
+SigmaExit sigma_small_part_bounded(const KernelSet& kernels, uint64_t n, uint64_t limit, bool abundance_exit,
+                                   uint64_t* small_sigma, uint64_t* rest);

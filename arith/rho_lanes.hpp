@@ -1,26 +1,25 @@
 // Pollard-Brent rho on many numbers at once. Each slot holds its own number and walk; one call
 // advances every busy slot by the same number of steps, so the walks of different numbers overlap
-// in the multiplier, and, where the processor has 256-bit vectors with fused multiply-add, run four
-// to a vector in exact double-precision arithmetic (every modulus is below 2^50).
+// in the multiplier, or run side by side in the vectors of the kernel set's rho kernel
+// (rho_kernel.hpp; the avx2 set: four to a vector in exact double-precision arithmetic).
 #pragma once
 #include <cstdint>
 #include <memory>
 
-// Numbers a slot takes: odd composites below 2^50 without a prime factor up to 1223.
-constexpr uint64_t rho_lanes_limit = 1ULL << 50;
-constexpr int rho_lane_slots = 16;
+#include "arith/rho_kernel.hpp"
+
+struct KernelSet;
+
+// Numbers a slot takes: odd composites below limit() (the set's rho_limit) without a prime factor
+// up to 1223. The slots: rho_lane_slots (rho_kernel.hpp).
 // Steps from one gcd to the next: the gcds of all slots fall on the multiples of this many steps
 // of the RhoLanes' own count, whenever a slot started.
 constexpr uint64_t rho_lanes_batch = 128;
 
-// The processor runs the vector kernel (AVX2 and FMA).
-bool rho_lanes_vectors_supported();
-
 class RhoLanes {
  public:
-  // The vector kernel when vector_kernels() (vector_kernels.hpp) holds and the processor has
-  // it, else the scalar (Montgomery) one; both give the same walks and the same results.
-  RhoLanes();
+  // The walks in the rho kernel of the set; every set gives the same walks and the same results.
+  explicit RhoLanes(const KernelSet& kernels);
   ~RhoLanes();
   RhoLanes(const RhoLanes&) = delete;
   RhoLanes& operator=(const RhoLanes&) = delete;
@@ -30,7 +29,7 @@ class RhoLanes {
 
   // Starts the search for a factor of n in a slot that is not busy. step_budget bounds the walk:
   // after about that many steps without a factor the slot ends with result 0. Domain: n odd,
-  // composite, below rho_lanes_limit, without a prime factor up to 1223; step_budget >= 1.
+  // composite, below limit(), without a prime factor up to 1223; step_budget >= 1.
   void start(int slot, uint64_t n, uint64_t step_budget);
 
   // Advances every busy slot by up to `steps` steps (at least 1). Returns the bit mask of the
@@ -46,8 +45,9 @@ class RhoLanes {
   // Number of busy slots.
   int busy_count() const;
 
-  // The kernel in use: true for the 256-bit double-precision one.
-  bool uses_vectors() const;
+  // The kernel set whose rho kernel runs the walks, and the numbers it takes (below limit()).
+  const KernelSet& kernels() const;
+  uint64_t limit() const;
 
   // For the tests of a busy slot: the number of steps its walk has taken since start(), k, and
   // its current value x_k mod n, where x_0 = 2 and x_(i+1) = x_i^2 + 1 mod n.

@@ -4,10 +4,10 @@
 // the remainder operator and with inverse multiplications. Each iteration handles one number;
 // quote the medians of --benchmark_repetitions=9 and their ratios. Last, the split of composite
 // rough rests below 2^50 by find_factor one at a time and by the 16 slots of RhoLanes with each
-// kernel (one pass over the set per iteration; the counter per_number compares them). The *_wide
-// benchmarks take numbers of 50 to 60 bits, where the vector kernels stop: the halves of
+// kernel set (one pass over the set per iteration; the counter per_number compares them). The
+// *_wide benchmarks take numbers of 50 to 60 bits, where the avx2 kernels stop: the halves of
 // Baillie-PSW one by one and sixteen at a time (the chains), the trial division by inverses one
-// prime at a time and by the folded vector mask, and the split of composite rough rests above 2^50
+// prime at a time and by each set's mask, and the split of composite rough rests above 2^50
 // by find_factor.
 #include <benchmark/benchmark.h>
 
@@ -22,7 +22,7 @@
 #include "arith/prime_lanes.hpp"
 #include "arith/small_primes.hpp"
 #include "arith/rho_lanes.hpp"
-#include "arith/vector_kernels.hpp"
+#include "arith/kernel_set.hpp"
 #include "arith/small_prime_inverses.hpp"
 
 namespace {
@@ -89,7 +89,7 @@ void run_over(benchmark::State& state, const std::vector<uint64_t>& set, F f) {
   }
 }
 
-uint64_t fast_sigma(uint64_t n) { return sigma_fast(n, {}); }
+uint64_t fast_sigma(uint64_t n) { return sigma_fast(processor_kernels(), n, {}); }
 
 void BM_sigma_even16_plain(benchmark::State& s) { run_over(s, even_16_digit_set(), sigma_trial); }
 void BM_sigma_even16_fast(benchmark::State& s) { run_over(s, even_16_digit_set(), fast_sigma); }
@@ -159,22 +159,22 @@ void BM_rest_split_find_factor(benchmark::State& state) {
   per_number(state, set.size());
 }
 
-bool kernel_available(benchmark::State& state, const RhoLanes& lanes, bool vectors) {
-  if (lanes.uses_vectors() == vectors) return true;
-  state.SkipWithError("no AVX2/FMA on this machine");
+// The processor runs the kernel set; otherwise the benchmark is skipped with what it lacks.
+bool kernel_available(benchmark::State& state, KernelSetId id) {
+  const std::string lacks = kernels_missing(id, processor_features());
+  if (lacks.empty()) return true;
+  state.SkipWithError(("the processor lacks " + lacks).c_str());
   return false;
 }
 
 // The slots kept full: a freed slot takes the next number at once; a search that ends with 0
 // (budget spent, or only n met) falls back to find_factor, as the caller does. Argument: the
 // step budget per number, as a power of 2; advance(64) per call.
-void rest_split_lanes(benchmark::State& state, bool vectors) {
+void BM_rest_split_lanes(benchmark::State& state, KernelSetId id) {
+  if (!kernel_available(state, id)) return;
   const auto& set = composite_rest_set();
   const uint64_t budget = 1ULL << state.range(0);
-  use_vector_kernels(vectors);
-  RhoLanes lanes;
-  use_vector_kernels(true);
-  if (!kernel_available(state, lanes, vectors)) return;
+  RhoLanes lanes(kernel_set(id));
   size_t zeros = 0;
   for (auto _ : state) {
     size_t next = 0;
@@ -205,12 +205,10 @@ void rest_split_lanes(benchmark::State& state, bool vectors) {
 
 // The cost of one step of one slot: 16 slots kept busy on the rests, advance(128) per
 // iteration (gcds and refills included).
-void lane_steps(benchmark::State& state, bool vectors) {
+void BM_lane_steps(benchmark::State& state, KernelSetId id) {
+  if (!kernel_available(state, id)) return;
   const auto& set = composite_rest_set();
-  use_vector_kernels(vectors);
-  RhoLanes lanes;
-  use_vector_kernels(true);
-  if (!kernel_available(state, lanes, vectors)) return;
+  RhoLanes lanes(kernel_set(id));
   size_t next = 0;
   for (auto _ : state) {
     for (int s = 0; s < rho_lane_slots; ++s) {
@@ -221,12 +219,6 @@ void lane_steps(benchmark::State& state, bool vectors) {
   state.counters["per_lane_step"] =
       benchmark::Counter(128.0 * rho_lane_slots, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-
-void BM_lane_steps_vectors(benchmark::State& s) { lane_steps(s, true); }
-void BM_lane_steps_scalar(benchmark::State& s) { lane_steps(s, false); }
-
-void BM_rest_split_lanes_vectors(benchmark::State& s) { rest_split_lanes(s, true); }
-void BM_rest_split_lanes_scalar(benchmark::State& s) { rest_split_lanes(s, false); }
 
 // Numbers of 50 to 60 bits (bit length uniform), odd or even as asked.
 std::vector<uint64_t> wide_numbers(size_t count, uint64_t seed, bool odd) {
@@ -276,36 +268,39 @@ void prime_half_wide(benchmark::State& state, const std::vector<uint64_t>& set, 
   per_number(state, set.size());
 }
 
+void base2_lanes(const uint64_t* n, int count, bool* passes) {
+  strong_test_base2_lanes(processor_kernels(), n, count, passes);
+}
+void lucas_lanes(const uint64_t* n, int count, bool* passes) {
+  strong_lucas_test_lanes(processor_kernels(), n, count, passes);
+}
+
 void BM_base2_wide_one_by_one(benchmark::State& s) {
-  prime_half_wide(s, odd_wide_set(), false, strong_test_base2_lanes, strong_test_base2);
+  prime_half_wide(s, odd_wide_set(), false, base2_lanes, strong_test_base2);
 }
-void BM_base2_wide_lanes(benchmark::State& s) {
-  prime_half_wide(s, odd_wide_set(), true, strong_test_base2_lanes, strong_test_base2);
-}
+void BM_base2_wide_lanes(benchmark::State& s) { prime_half_wide(s, odd_wide_set(), true, base2_lanes, strong_test_base2); }
 void BM_lucas_wide_one_by_one(benchmark::State& s) {
-  prime_half_wide(s, prime_wide_set(), false, strong_lucas_test_lanes, strong_lucas_test);
+  prime_half_wide(s, prime_wide_set(), false, lucas_lanes, strong_lucas_test);
 }
 void BM_lucas_wide_lanes(benchmark::State& s) {
-  prime_half_wide(s, prime_wide_set(), true, strong_lucas_test_lanes, strong_lucas_test);
+  prime_half_wide(s, prime_wide_set(), true, lucas_lanes, strong_lucas_test);
 }
 
 // The trial division of sigma_small_part_bounded (no limit, no abundance exit) on even numbers of
-// 50 to 60 bits, one prime at a time (vectors off) or by the vector mask (folded above 2^52).
-void trial_wide(benchmark::State& state, bool vectors) {
+// 50 to 60 bits in each kernel set: one prime at a time (scalar) or by the set's mask (the avx2
+// one folded above 2^52).
+void BM_trial_wide(benchmark::State& state, KernelSetId id) {
+  if (!kernel_available(state, id)) return;
   static const std::vector<uint64_t> set = wide_numbers(set_size, 8, false);
-  use_vector_kernels(vectors);
+  const KernelSet& kernels = kernel_set(id);
   uint64_t d = 0, rest = 0;
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(sigma_small_part_bounded(set[i], UINT64_MAX, false, &d, &rest));
+    benchmark::DoNotOptimize(sigma_small_part_bounded(kernels, set[i], UINT64_MAX, false, &d, &rest));
     benchmark::DoNotOptimize(rest);
     if (++i == set.size()) i = 0;
   }
-  use_vector_kernels(true);
 }
-
-void BM_trial_wide_one_prime_at_a_time(benchmark::State& s) { trial_wide(s, false); }
-void BM_trial_wide_vectors(benchmark::State& s) { trial_wide(s, true); }
 
 // The composite rough rests of even numbers of 50 to 60 bits that are at least 2^50 themselves:
 // the parts the rho slots do not take.
@@ -321,7 +316,7 @@ const std::vector<uint64_t>& composite_wide_rest_set() {
       for (int i = 1; i < trial_prime_count; ++i) {
         while (n % small_primes[i] == 0) n /= small_primes[i];
       }
-      if (n >= rho_lanes_limit && !is_prime_fast(n)) out.push_back(n);
+      if (n >= (1ULL << 50) && !is_prime_fast(n)) out.push_back(n);
     }
     return out;
   }();
@@ -349,14 +344,17 @@ BENCHMARK(BM_prime_prime16_fast);
 BENCHMARK(BM_trial_division_remainder);
 BENCHMARK(BM_trial_division_inverse);
 BENCHMARK(BM_rest_split_find_factor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_rest_split_lanes_vectors)->Unit(benchmark::kMillisecond)->Arg(12)->Arg(16)->Arg(22);
-BENCHMARK(BM_rest_split_lanes_scalar)->Unit(benchmark::kMillisecond)->Arg(12)->Arg(16)->Arg(22);
-BENCHMARK(BM_lane_steps_vectors);
-BENCHMARK(BM_lane_steps_scalar);
+BENCHMARK_CAPTURE(BM_rest_split_lanes, scalar, KernelSetId::scalar)->Unit(benchmark::kMillisecond)->Arg(12)->Arg(16)->Arg(22);
+BENCHMARK_CAPTURE(BM_rest_split_lanes, avx2, KernelSetId::avx2)->Unit(benchmark::kMillisecond)->Arg(12)->Arg(16)->Arg(22);
+BENCHMARK_CAPTURE(BM_rest_split_lanes, avx512, KernelSetId::avx512)->Unit(benchmark::kMillisecond)->Arg(12)->Arg(16)->Arg(22);
+BENCHMARK_CAPTURE(BM_lane_steps, scalar, KernelSetId::scalar);
+BENCHMARK_CAPTURE(BM_lane_steps, avx2, KernelSetId::avx2);
+BENCHMARK_CAPTURE(BM_lane_steps, avx512, KernelSetId::avx512);
 BENCHMARK(BM_base2_wide_one_by_one)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_base2_wide_lanes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_lucas_wide_one_by_one)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_lucas_wide_lanes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_trial_wide_one_prime_at_a_time);
-BENCHMARK(BM_trial_wide_vectors);
+BENCHMARK_CAPTURE(BM_trial_wide, scalar, KernelSetId::scalar);
+BENCHMARK_CAPTURE(BM_trial_wide, avx2, KernelSetId::avx2);
+BENCHMARK_CAPTURE(BM_trial_wide, avx512, KernelSetId::avx512);
 BENCHMARK(BM_rest_split_wide_find_factor)->Unit(benchmark::kMillisecond);

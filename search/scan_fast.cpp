@@ -15,9 +15,9 @@ namespace {
 // s(t) for a pair that passed the fast reject, or 0 when the part of t made of the primes up to
 // some p <= 1223 is abundant (the pair is dropped there), or some value >= t when s(t) >= t: the
 // division stops as soon as a lower bound on sigma(t) proves s(t) >= t.
-uint64_t aliquot_of_t(RestSigma rest, uint64_t t, ScanStats* stats) {
+uint64_t aliquot_of_t(const KernelSet& kernels, RestSigma rest, uint64_t t, ScanStats* stats) {
   uint64_t sigma_t = 0;
-  const SigmaExit exit = sigma_fast_bounded(t, 2 * t, true, rest, &sigma_t);
+  const SigmaExit exit = sigma_fast_bounded(kernels, t, 2 * t, true, rest, &sigma_t);
   if (exit == SigmaExit::abundant_part) return 0;
   count_scan(stats, &ScanStats::t_factored, 1);
   return exit == SigmaExit::at_least_limit ? t : sigma_t - t;
@@ -25,9 +25,9 @@ uint64_t aliquot_of_t(RestSigma rest, uint64_t t, ScanStats* stats) {
 
 // The term after u (term floor < u < t), or some value >= t when the term after u is >= t: the
 // division stops as soon as a lower bound on sigma(u) proves that.
-uint64_t next_term(RestSigma rest, uint64_t u, uint64_t t) {
+uint64_t next_term(const KernelSet& kernels, RestSigma rest, uint64_t u, uint64_t t) {
   uint64_t sigma_u = 0;
-  if (sigma_fast_bounded(u, t + u, false, rest, &sigma_u) == SigmaExit::at_least_limit) return t;
+  if (sigma_fast_bounded(kernels, u, t + u, false, rest, &sigma_u) == SigmaExit::at_least_limit) return t;
   return sigma_u - u;
 }
 
@@ -35,19 +35,23 @@ uint64_t next_term(RestSigma rest, uint64_t u, uint64_t t) {
 // (term floor, t), and then the sequence is followed.
 void examine_candidate(const SearchConfig& config, uint64_t n, uint64_t t, RangeOutput& out, ScanStats* stats) {
   count_scan(stats, &ScanStats::pairs_fast_pass, 1);
-  const uint64_t st = aliquot_of_t(cofactor_sum_fast(*config.rough_table), t, stats);
+  const uint64_t st = aliquot_of_t(*config.kernels, cofactor_sum_fast(*config.rough_table), t, stats);
   if (walk_starts(st, t, config.bounds)) follow_sequence_fast(config, n, t, st, out, stats);
 }
 
 }  // namespace
 
-uint64_t sigma_scan_fast(const RoughTable& table, uint64_t x) { return sigma_fast(x, cofactor_sum_fast(table)); }
+uint64_t sigma_scan_fast(const KernelSet& kernels, const RoughTable& table, uint64_t x) {
+  return sigma_fast(kernels, x, cofactor_sum_fast(table));
+}
 
 FollowEnd follow_sequence_fast(const SearchConfig& config, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,
                                ScanStats* stats) {
   const RestSigma rest = cofactor_sum_fast(*config.rough_table);
-  return follow_walk(n, t, x2, config.bounds, [rest](uint64_t u, uint64_t t) { return next_term(rest, u, t); }, out,
-                     stats);
+  const KernelSet& kernels = *config.kernels;
+  return follow_walk(
+      n, t, x2, config.bounds, [rest, &kernels](uint64_t u, uint64_t t) { return next_term(kernels, rest, u, t); },
+      out, stats);
 }
 
 void scan_window_fast(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats) {

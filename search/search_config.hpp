@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "arith/kernel_set.hpp"
 #include "search/iq_list_identity.hpp"
 
 class SievingPrimes;
@@ -86,6 +87,9 @@ enum class SearchPath : uint8_t { fast, plain };
 struct SearchConfig {
   SearchPath path = SearchPath::fast;
   bool lanes = true;  // fast path: many pairs followed at once (false: one after the other)
+  // Fast path: the processor kernels of the arithmetic (--kernels; by default the best set the
+  // processor runs). Every set gives the same divisor sums.
+  const KernelSet* kernels = &processor_kernels();
   DigitClass bounds = digit_class(15);
   IqListIdentity list_identity;  // the identity of the iq list searched, for the range digests
   // The read-only tables, built once at start-up and shared by every worker.

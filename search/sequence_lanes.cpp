@@ -70,6 +70,7 @@ struct SequenceLanes::Impl {
   RangeOutput& out;
   ScanStats* stats;
   DigitClass bounds;
+  const KernelSet& kernels;
   const RoughTable& table;
   RestSigma rest;  // sigma_cofactor_fast on table
   uint64_t table_first, table_last;
@@ -95,10 +96,12 @@ struct SequenceLanes::Impl {
       : out(o),
         stats(s),
         bounds(config.bounds),
+        kernels(*config.kernels),
         table(*config.rough_table),
         rest(cofactor_sum_fast(table)),
         table_first(table.rough_numbers[0]),
-        table_last(table.last()) {
+        table_last(table.last()),
+        rho(kernels) {
     for (int i = lane_count - 1; i >= 0; --i) free_lanes.push_back(i);
   }
 
@@ -142,7 +145,7 @@ struct SequenceLanes::Impl {
         return false;
       }
       a.splitting = r;
-      (r < prime_lanes_limit ? tests : wide_tests).push_back(i);
+      (r < kernels.base2_limit ? tests : wide_tests).push_back(i);
       return false;
     }
     return true;
@@ -151,7 +154,7 @@ struct SequenceLanes::Impl {
   // The composite part a.splitting of lane i goes to the rho slots, or at once to find_factor.
   void queue_split(int i) {
     Lane& a = lanes[i];
-    if (a.splitting < rho_lanes_limit) {
+    if (a.splitting < rho.limit()) {
       queue.push_back(i);
       return;
     }
@@ -178,14 +181,21 @@ struct SequenceLanes::Impl {
   }
 
   // The primality tests of the waiting lanes, sixteen at a time: the base-2 strong test (parts
-  // below 2^50 in vectors, larger ones in interleaved chains, each size batched apart), then the
+  // below the kernel set's bound in its lane kernel, larger ones in interleaved chains, each size
+  // batched apart), then the
   // Lucas half of the Baillie-PSW test for those that pass (is_prime_fast's two halves). A prime
   // part contributes p + 1 and its lane runs on; a composite one waits for its factor search.
   // The rest of a batch waits for more lanes unless force is set.
   void run_tests(bool force) {
     for (;;) {
-      if (!run_batch(tests, force, strong_test_base2_lanes, lucas, composite) &&
-          !run_batch(lucas, force, strong_lucas_test_lanes, ready, composite) &&
+      const auto base2 = [this](const uint64_t* n, int count, bool* passes) {
+        strong_test_base2_lanes(kernels, n, count, passes);
+      };
+      const auto lucas_test = [this](const uint64_t* n, int count, bool* passes) {
+        strong_lucas_test_lanes(kernels, n, count, passes);
+      };
+      if (!run_batch(tests, force, base2, lucas, composite) &&
+          !run_batch(lucas, force, lucas_test, ready, composite) &&
           !run_batch(wide_tests, force, strong_test_base2_chains, lucas, composite)) {
         return;
       }
@@ -216,7 +226,7 @@ struct SequenceLanes::Impl {
   // the exit of the trial division.
   SigmaExit begin_sigma(Lane& a, uint64_t x, uint64_t limit, bool abundance_exit) {
     uint64_t d = 0, v = 0;
-    const SigmaExit exit = sigma_small_part_bounded(x, limit, abundance_exit, &d, &v);
+    const SigmaExit exit = sigma_small_part_bounded(kernels, x, limit, abundance_exit, &d, &v);
     if (exit != SigmaExit::exact) return exit;
     a.d = d;
     a.part_count = 0;

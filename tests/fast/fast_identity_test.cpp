@@ -7,6 +7,7 @@
 
 #include "arith/divisor_sum.hpp"
 #include "arith/fast_sigma.hpp"
+#include "arith/kernel_set.hpp"
 #include "number_classes.hpp"
 #include "support/pari_oracle.hpp"
 
@@ -16,11 +17,11 @@ class FastIdentity : public ::testing::Test {};
 
 // sigma_fast against sigma_trial on all of ns and against PARI on the first pari_count.
 void expect_identity(const std::vector<uint64_t>& ns, size_t pari_count) {
-  for (uint64_t n : ns) ASSERT_EQ(sigma_fast(n, {}), sigma_trial(n)) << n;
+  for (uint64_t n : ns) ASSERT_EQ(sigma_fast(processor_kernels(), n, {}), sigma_trial(n)) << n;
   const std::vector<uint64_t> head(ns.begin(), ns.begin() + static_cast<std::ptrdiff_t>(std::min(pari_count, ns.size())));
   const auto pari = pari_sigma(head);
   ASSERT_EQ(pari.size(), head.size());
-  for (size_t i = 0; i < head.size(); ++i) ASSERT_EQ(static_cast<u128>(sigma_fast(head[i], {})), pari[i]) << head[i];
+  for (size_t i = 0; i < head.size(); ++i) ASSERT_EQ(static_cast<u128>(sigma_fast(processor_kernels(), head[i], {})), pari[i]) << head[i];
 }
 
 TEST_F(FastIdentity, EvenSixteenDigitMillion) { expect_identity(even_16_digit(1000000, 100), 20000); }

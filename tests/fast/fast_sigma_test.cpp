@@ -7,40 +7,42 @@
 
 #include "arith/divisor_sum.hpp"
 #include "arith/fast_sigma.hpp"
-#include "arith/vector_kernels.hpp"
 #include "arith/small_primes.hpp"
 #include "arith/test_sizes.hpp"
 #include "number_classes.hpp"
+#include "support/kernel_sets.hpp"
 #include "support/pari_oracle.hpp"
 
 namespace {
 
-class FastSigma : public ::testing::Test {};
+using FastSigma = KernelSetTest;
+VALDRIN_KERNEL_SETS(FastSigma);
 
-TEST_F(FastSigma, AgreesWithADivisorSieve) {
+TEST_P(FastSigma, AgreesWithADivisorSieve) {
   const uint64_t limit = scaled(3000000);
   std::vector<uint64_t> sum(limit + 1, 0);
   for (uint64_t d = 1; d <= limit; ++d) {
     for (uint64_t m = d; m <= limit; m += d) sum[m] += d;
   }
   for (uint64_t n = 1; n <= limit; ++n) {
-    ASSERT_EQ(sigma_fast(n, {}), sum[n]) << n;
+    ASSERT_EQ(sigma_fast(kernels(), n, {}), sum[n]) << n;
     if (rough_part(n) == n) {
       ASSERT_EQ(sigma_rough_fast(n, {}), sum[n]) << n;
     }
   }
 }
 
-TEST_F(FastSigma, EdgeValues) {
-  EXPECT_EQ(sigma_fast(1, {}), 1u);
+TEST_P(FastSigma, EdgeValues) {
+  EXPECT_EQ(sigma_fast(kernels(), 1, {}), 1u);
   EXPECT_EQ(sigma_rough_fast(1, {}), 1u);
-  for (int k = 1; k <= 62; ++k) EXPECT_EQ(sigma_fast(1ULL << k, {}), (1ULL << (k + 1)) - 1) << k;
-  EXPECT_EQ(sigma_fast(1223ULL * 1223 * 1223 * 6, {}), 12ULL * (1 + 1223 + 1223ULL * 1223 + 1223ULL * 1223 * 1223));
+  for (int k = 1; k <= 62; ++k) EXPECT_EQ(sigma_fast(kernels(), 1ULL << k, {}), (1ULL << (k + 1)) - 1) << k;
+  EXPECT_EQ(sigma_fast(kernels(), 1223ULL * 1223 * 1223 * 6, {}), 12ULL * (1 + 1223 + 1223ULL * 1223 + 1223ULL * 1223 * 1223));
   EXPECT_EQ(sigma_rough_fast(1229ULL * 1229 * 1229, {}), 1857843660u);
 }
 
-// Every class of the comparison against PARI, a few thousand of each.
-TEST_F(FastSigma, AgreesWithPariOnEveryClass) {
+// Every class of the comparison against PARI, a few thousand of each, in every kernel set the
+// processor runs (one PARI run for all of them).
+TEST(FastSigmaPari, AgreesWithPariOnEveryClass) {
   std::vector<uint64_t> ns;
   for (uint64_t n : even_16_digit(scaled(5000), 20)) ns.push_back(n);
   for (uint64_t n : mixed_17_digit(scaled(5000), 25)) ns.push_back(n);
@@ -52,7 +54,9 @@ TEST_F(FastSigma, AgreesWithPariOnEveryClass) {
   const auto pari = pari_sigma(ns);
   ASSERT_EQ(pari.size(), ns.size());
   for (size_t i = 0; i < ns.size(); ++i) {
-    ASSERT_EQ(static_cast<u128>(sigma_fast(ns[i], {})), pari[i]) << ns[i];
+    for (const KernelSet* k : runnable_kernel_sets()) {
+      ASSERT_EQ(static_cast<u128>(sigma_fast(*k, ns[i], {})), pari[i]) << ns[i] << " in the " << k->name << " kernels";
+    }
     const uint64_t r = rough_part(ns[i]);
     if (r == ns[i]) {
       ASSERT_EQ(static_cast<u128>(sigma_rough_fast(r, {})), pari[i]) << ns[i];
@@ -60,23 +64,25 @@ TEST_F(FastSigma, AgreesWithPariOnEveryClass) {
   }
 }
 
-TEST_F(FastSigma, AgreesWithSigmaTrialOnEveryClass) {
+TEST_P(FastSigma, AgreesWithSigmaTrialOnEveryClass) {
   std::vector<uint64_t> ns;
   for (uint64_t n : even_16_digit(scaled(50000), 30)) ns.push_back(n);
   for (uint64_t n : semiprimes_8_digit(scaled(5000), 31)) ns.push_back(n);
   for (uint64_t n : rough_prime_powers(scaled(20000), 32)) ns.push_back(n);
   for (uint64_t n : products_2_26_2_32(scaled(1000), 33)) ns.push_back(n);
   for (uint64_t n : strong_pseudoprimes()) ns.push_back(n);
-  for (uint64_t n : ns) ASSERT_EQ(sigma_fast(n, {}), sigma_trial(n)) << n;
+  for (uint64_t n : ns) ASSERT_EQ(sigma_fast(kernels(), n, {}), sigma_trial(n)) << n;
 }
 
-// The trial division in vectors and one prime at a time: the same sums and the same exits, on
+// The trial division of a set with a mask kernel and the scalar one prime at a time: the same
+// sums and the same exits, on
 // numbers made of many small prime powers (each prime of the 200 and its powers, products of
 // several of them) of every size to 2^63, around 2^52, where the vector form starts folding the
 // number, and around every power of two above. Up to 2^59 the whole sums are compared, above it
 // the trial-division half (the bounded sums' domain ends there).
-TEST_F(FastSigma, VectorTrialDivisionEqualsOnePrimeAtATime) {
-  if (!use_vector_kernels(true)) GTEST_SKIP() << "the processor has no AVX2 and FMA";
+TEST_P(FastSigma, TrialDivisionEqualsTheScalarSet) {
+  if (kernels().small_prime_mask == nullptr) GTEST_SKIP() << "the set divides one prime at a time itself";
+  const KernelSet& scalar = scalar_set();
   std::vector<uint64_t> ns;
   uint64_t seed = 20261222;
   const auto next = [&] { return seed = seed * 6364136223846793005ULL + 1442695040888963407ULL; };
@@ -105,26 +111,25 @@ TEST_F(FastSigma, VectorTrialDivisionEqualsOnePrimeAtATime) {
     if (n >= (uint64_t{1} << 59)) {
       for (const bool abundance_exit : {false, true}) {
         uint64_t plain_d = 0, plain_rest = 0, vector_d = 0, vector_rest = 0;
-        use_vector_kernels(false);
-        const SigmaExit plain_exit = sigma_small_part_bounded(n, UINT64_MAX, abundance_exit, &plain_d, &plain_rest);
-        use_vector_kernels(true);
-        ASSERT_EQ(sigma_small_part_bounded(n, UINT64_MAX, abundance_exit, &vector_d, &vector_rest), plain_exit) << n;
+        const SigmaExit plain_exit =
+            sigma_small_part_bounded(scalar, n, UINT64_MAX, abundance_exit, &plain_d, &plain_rest);
+        ASSERT_EQ(sigma_small_part_bounded(kernels(), n, UINT64_MAX, abundance_exit, &vector_d, &vector_rest),
+                  plain_exit)
+            << n;
         ASSERT_EQ(vector_d, plain_d) << n;
         ASSERT_EQ(vector_rest, plain_rest) << n;
       }
       continue;
     }
-    ASSERT_TRUE(use_vector_kernels(false) == false);
     uint64_t plain_sigma = 0, plain_bounded = 0;
-    const uint64_t plain = sigma_fast(n, {});
-    const bool plain_abundant = sigma_fast_unless_abundant(n, {}, &plain_sigma);
-    const SigmaExit plain_exit = sigma_fast_bounded(n, 2 * n, false, {}, &plain_bounded);
-    use_vector_kernels(true);
+    const uint64_t plain = sigma_fast(scalar, n, {});
+    const bool plain_abundant = sigma_fast_unless_abundant(scalar, n, {}, &plain_sigma);
+    const SigmaExit plain_exit = sigma_fast_bounded(scalar, n, 2 * n, false, {}, &plain_bounded);
     uint64_t vector_sigma = 0, vector_bounded = 0;
-    ASSERT_EQ(sigma_fast(n, {}), plain) << n;
-    ASSERT_EQ(sigma_fast_unless_abundant(n, {}, &vector_sigma), plain_abundant) << n;
+    ASSERT_EQ(sigma_fast(kernels(), n, {}), plain) << n;
+    ASSERT_EQ(sigma_fast_unless_abundant(kernels(), n, {}, &vector_sigma), plain_abundant) << n;
     ASSERT_EQ(vector_sigma, plain_sigma) << n;
-    ASSERT_EQ(sigma_fast_bounded(n, 2 * n, false, {}, &vector_bounded), plain_exit) << n;
+    ASSERT_EQ(sigma_fast_bounded(kernels(), n, 2 * n, false, {}, &vector_bounded), plain_exit) << n;
     ASSERT_EQ(vector_bounded, plain_bounded) << n;
     if (n < 100000000000000ULL && n % 7 == 0) {
       ASSERT_EQ(plain, sigma_trial(n)) << n;
@@ -140,7 +145,7 @@ uint64_t recording_rest(uint64_t a) {
   return sigma_rough_fast(a, {});
 }
 
-TEST_F(FastSigma, RestHookGetsCoprimeProperParts) {
+TEST_P(FastSigma, RestHookGetsCoprimeProperParts) {
   std::vector<uint64_t> ns = semiprimes_8_digit(200, 40);
   for (uint64_t n : rough_random(2000, 41)) ns.push_back(n);
   for (uint64_t n : rough_prime_powers(200, 42)) ns.push_back(n);
@@ -161,10 +166,10 @@ TEST_F(FastSigma, RestHookGetsCoprimeProperParts) {
   EXPECT_GT(split, 200u);
   // sigma_fast hands the whole rough rest over once.
   parts_seen.clear();
-  EXPECT_EQ(sigma_fast(6ULL * 1229 * 1231, rest_sigma_of<recording_rest>()), 12ULL * 1230 * 1232);
+  EXPECT_EQ(sigma_fast(kernels(), 6ULL * 1229 * 1231, rest_sigma_of<recording_rest>()), 12ULL * 1230 * 1232);
   EXPECT_EQ(parts_seen, std::vector<uint64_t>{1229ULL * 1231});
   parts_seen.clear();
-  EXPECT_EQ(sigma_fast(6ULL * 1223, rest_sigma_of<recording_rest>()), 12ULL * 1224);
+  EXPECT_EQ(sigma_fast(kernels(), 6ULL * 1223, rest_sigma_of<recording_rest>()), 12ULL * 1224);
   EXPECT_TRUE(parts_seen.empty());
 }
 
@@ -188,7 +193,7 @@ bool reference_exits(uint64_t t) {
   return false;
 }
 
-TEST_F(FastSigma, AbundanceExitFollowsTheReferenceRule) {
+TEST_P(FastSigma, AbundanceExitFollowsTheReferenceRule) {
   std::vector<uint64_t> ts = even_16_digit(scaled(100000), 50);
   for (uint64_t k = 1; k < scaled(20000); ++k) {
     ts.push_back(945 * (2 * k + 1));  // odd abundant numbers
@@ -200,7 +205,7 @@ TEST_F(FastSigma, AbundanceExitFollowsTheReferenceRule) {
   for (uint64_t t : ts) {
     SCOPED_TRACE(t);
     uint64_t s = 0;
-    const bool exited = sigma_fast_unless_abundant(t, {}, &s);
+    const bool exited = sigma_fast_unless_abundant(kernels(), t, {}, &s);
     ASSERT_EQ(exited, reference_exits(t));
     if (exited) {
       ++exits;

@@ -1,6 +1,6 @@
 // Both halves of Baillie-PSW on many numbers at once against strong_test_base2 and
-// strong_lucas_test one by one, with the vectors on and off, on random odd numbers and primes of
-// every size to 2^63 (below 2^50 the vectors, above them the interleaved chains), the numbers
+// strong_lucas_test one by one, with every kernel set, on random odd numbers and primes of every
+// size to 2^63 (below the set's bound its lane kernels, above it the interleaved chains), the numbers
 // around every power of two from 2^50 on, strong pseudoprimes to base 2, strong Lucas
 // pseudoprimes, squares of primes and products of two primes near 2^30, in batches of every
 // length; and the chains alone on batches of every length.
@@ -14,8 +14,8 @@
 #include "arith/montgomery.hpp"
 #include "arith/prime_chains.hpp"
 #include "arith/prime_lanes.hpp"
-#include "arith/vector_kernels.hpp"
 #include "number_classes.hpp"
+#include "support/kernel_sets.hpp"
 
 namespace {
 
@@ -63,11 +63,7 @@ std::vector<uint64_t> test_numbers() {
   return v;
 }
 
-class PrimeLanes : public ::testing::TestWithParam<bool> {
- protected:
-  void SetUp() override { use_vector_kernels(GetParam()); }
-  void TearDown() override { use_vector_kernels(true); }
-};
+using PrimeLanes = KernelSetTest;
 
 TEST_P(PrimeLanes, AnswersEqualTheOneByOneTests) {
   const std::vector<uint64_t> v = test_numbers();
@@ -76,8 +72,8 @@ TEST_P(PrimeLanes, AnswersEqualTheOneByOneTests) {
   for (int batch = 1; at < v.size(); batch = batch % prime_lanes_batch + 1) {
     const int count = static_cast<int>(std::min<size_t>(batch, v.size() - at));
     bool got[prime_lanes_batch], lucas[prime_lanes_batch];
-    strong_test_base2_lanes(v.data() + at, count, got);
-    strong_lucas_test_lanes(v.data() + at, count, lucas);
+    strong_test_base2_lanes(kernels(), v.data() + at, count, got);
+    strong_lucas_test_lanes(kernels(), v.data() + at, count, lucas);
     for (int i = 0; i < count; ++i) {
       const uint64_t n = v[at + i];
       const MontModulus m = mont_setup(n);
@@ -92,12 +88,12 @@ TEST_P(PrimeLanes, AnswersEqualTheOneByOneTests) {
   EXPECT_GT(lucas_passed, static_cast<int>(v.size() / 3));
 }
 
-// The chains alone, on the numbers above the vectors' bound, in batches of every length 1 to 16
+// The chains alone, on the numbers from 2^50 on (above the avx2 lanes' bound), in batches of every length 1 to 16
 // whose numbers differ in size (their exponents have different lengths).
 TEST(PrimeChains, AnswersEqualTheOneByOneTest) {
   std::vector<uint64_t> v;
   for (const uint64_t n : test_numbers()) {
-    if (n >= prime_lanes_limit) v.push_back(n);
+    if (n >= (1ULL << 50)) v.push_back(n);
   }
   size_t at = 0;
   for (int batch = 1; at < v.size(); batch = batch % prime_chains_batch + 1) {
@@ -114,7 +110,7 @@ TEST(PrimeChains, AnswersEqualTheOneByOneTest) {
 // Known answers of both halves: pseudoprimes pass the half they fool, their neighbours and squares
 // fail. 2049 = 3 * 683, 3279 = 3 * 1093, 5461 = 43 * 127; 2^50 + 1 is divisible by 5;
 // 2^50 - 27 is prime, 2^50 - 25 = 3 * 7 * 19 * 641 * 17449 * 252289 is not.
-TEST(PrimeLanesKnown, PseudoprimesPassTheirHalfAndNeighboursFail) {
+TEST_P(PrimeLanes, PseudoprimesPassTheirHalfAndNeighboursFail) {
   struct Known {
     uint64_t n;
     bool base2, lucas;
@@ -128,15 +124,14 @@ TEST(PrimeLanesKnown, PseudoprimesPassTheirHalfAndNeighboursFail) {
   uint64_t n[count];
   for (int i = 0; i < count; ++i) n[i] = known[i].n;
   bool base2[count], lucas[count];
-  strong_test_base2_lanes(n, count, base2);
-  strong_lucas_test_lanes(n, count, lucas);
+  strong_test_base2_lanes(kernels(), n, count, base2);
+  strong_lucas_test_lanes(kernels(), n, count, lucas);
   for (int i = 0; i < count; ++i) {
     EXPECT_EQ(base2[i], known[i].base2) << n[i];
     EXPECT_EQ(lucas[i], known[i].lucas) << n[i];
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, PrimeLanes, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "vectors" : "without_vectors"; });
+VALDRIN_KERNEL_SETS(PrimeLanes);
 
 }  // namespace

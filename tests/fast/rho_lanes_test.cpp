@@ -1,7 +1,7 @@
-// The many-slot rho search, with both kernels: its walks against plain 128-bit arithmetic
+// The many-slot rho search, with every kernel set: its walks against plain 128-bit arithmetic
 // (which proves the double-precision reduction exact up to 2^50), every result a proper divisor
 // of rough composites of every shape whatever the other slots hold and however the steps are
-// split, the same results from both kernels under the same calls, and the step budget.
+// split, the same results from every set under the same calls, and the step budget.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include "arith/fast_primality.hpp"
 #include "arith/rho_lanes.hpp"
 #include "arith/test_sizes.hpp"
-#include "kernel_choice.hpp"
+#include "support/kernel_sets.hpp"
 
 namespace {
 
@@ -64,7 +64,7 @@ std::vector<uint64_t> rough_composites(size_t count, uint64_t seed) {
         break;
       }
     }
-    if (n < rho_lanes_limit) out.push_back(n);
+    if (n < (1ULL << 50)) out.push_back(n);  // every set takes these
   }
   const uint64_t p25 = prime_below(1ULL << 25);
   out.push_back(p25 * p25);                                    // largest prime square below 2^50
@@ -105,23 +105,15 @@ uint64_t plain_walk(uint64_t n, uint64_t steps) {
   return x;
 }
 
-class RhoLanesKernels : public ::testing::TestWithParam<bool> {
- protected:
-  void SetUp() override {
-    if (GetParam() && !rho_lanes_vectors_supported()) GTEST_SKIP() << "no AVX2/FMA on this machine";
-  }
-};
-
-INSTANTIATE_TEST_SUITE_P(Kernel, RhoLanesKernels, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "vectors" : "scalar"; });
+using RhoLanesKernels = KernelSetTest;
+VALDRIN_KERNEL_SETS(RhoLanesKernels);
 
 // Walks of numbers whose factors rho does not find in a few thousand steps (so the slots stay
 // busy), with moduli up to just below 2^50, the slots started at different points between two
 // gcds: every walk value equals plain 128-bit arithmetic.
 TEST_P(RhoLanesKernels, WalksAgreeWithPlainArithmetic) {
-  const KernelChoice lanes_kernel(GetParam());
-  RhoLanes lanes;
-  ASSERT_EQ(lanes.uses_vectors(), GetParam());
+  RhoLanes lanes(kernels());
+  ASSERT_EQ(&lanes.kernels(), &kernels());
   std::mt19937_64 rng(3);
   uint64_t ns[rho_lane_slots];
   const uint64_t p25 = prime_below(1ULL << 25);
@@ -144,8 +136,7 @@ TEST_P(RhoLanesKernels, WalksAgreeWithPlainArithmetic) {
 
 TEST_P(RhoLanesKernels, ProperDivisorsOfRoughComposites) {
   const std::vector<uint64_t> ns = rough_composites(scaled(4000), 1);
-  const KernelChoice lanes_kernel(GetParam());
-  RhoLanes lanes;
+  RhoLanes lanes(kernels());
   const std::vector<uint64_t> results = run_all(lanes, ns, 1ULL << 22);
   size_t zeros = 0;
   for (size_t i = 0; i < ns.size(); ++i) {
@@ -171,8 +162,7 @@ TEST_P(RhoLanesKernels, BudgetEndsTheSearch) {
   const Case cases[] = {{0, 1}, {0, rho_lanes_batch}, {1, 1}, {rho_lanes_batch - 1, 1}, {37, 200}, {300, 1000}};
   std::mt19937_64 rng(4);
   for (const Case& c : cases) {
-    const KernelChoice lanes_kernel(GetParam());
-    RhoLanes lanes;
+    RhoLanes lanes(kernels());
     EXPECT_EQ(lanes.advance(64), 0u);  // nothing busy
     // Slot 15 runs the clock to the offset and stays busy.
     lanes.start(15, random_prime(rng, 25) * random_prime(rng, 25), 1ULL << 40);
@@ -198,25 +188,20 @@ TEST_P(RhoLanesKernels, BudgetEndsTheSearch) {
 
 }  // namespace
 
-// The two kernels run the same walks with the gcds at the same steps: under the same calls they
+// Every kernel set runs the same walks with the gcds at the same steps: under the same calls they
 // give the same result for every number. Under other calls (a number alone in its slot, other
 // step counts per call) the results may differ but are still proper divisors, rarely 0.
 TEST(RhoLanes, KernelsAgreeAndEveryScheduleGivesDivisors) {
   const std::vector<uint64_t> ns = rough_composites(scaled(1500), 2);
-  std::vector<bool> kernels{false};
-  if (rho_lanes_vectors_supported()) kernels.push_back(true);
+  const std::vector<const KernelSet*> sets = runnable_kernel_sets();
   std::vector<std::vector<uint64_t>> full;
-  for (bool k : kernels) {
-    const KernelChoice lanes_kernel(k);
-    RhoLanes lanes;
+  for (const KernelSet* k : sets) {
+    RhoLanes lanes(*k);
     full.push_back(run_all(lanes, ns, 1ULL << 22));
   }
-  if (full.size() == 2) {
-    ASSERT_EQ(full[0], full[1]);
-  }
-  for (bool k : kernels) {
-    const KernelChoice other_kernel(k);
-    RhoLanes other;
+  for (size_t i = 1; i < full.size(); ++i) ASSERT_EQ(full[i], full[0]) << sets[i]->name;
+  for (const KernelSet* k : sets) {
+    RhoLanes other(*k);
     const std::vector<uint64_t> results = run_all(other, ns, 1ULL << 22, {1, 255, 3, 64, 129});
     size_t zeros = 0;
     for (size_t i = 0; i < ns.size(); ++i) {
@@ -224,8 +209,7 @@ TEST(RhoLanes, KernelsAgreeAndEveryScheduleGivesDivisors) {
       zeros += results[i] == 0;
     }
     EXPECT_LE(zeros, 2 + ns.size() / 200);  // rare (a few per thousand on this mix)
-    const KernelChoice lanes_kernel(k);
-    RhoLanes lanes;
+    RhoLanes lanes(*k);
     for (size_t i = 0; i < ns.size(); i += 37) {
       const int slot = static_cast<int>(i % rho_lane_slots);
       lanes.start(slot, ns[i], 1ULL << 22);

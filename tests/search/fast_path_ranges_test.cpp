@@ -18,6 +18,7 @@
 #include "end_to_end_support.hpp"
 #include "search/scan.hpp"
 #include "search_support.hpp"
+#include "support/kernel_sets.hpp"
 
 namespace {
 
@@ -62,10 +63,11 @@ struct Result {
 
 // The window indexes [lo, hi) of range a: the range is sieved in full by the path's own window
 // sieve, the other entries rejected.
-Result part_of_range(uint64_t a, int32_t lo, int32_t hi, bool plain) {
+Result part_of_range(uint64_t a, int32_t lo, int32_t hi, bool plain, const KernelSet& kernels = processor_kernels()) {
   static const SievingPrimes sieving(static_cast<uint32_t>(sieving_bound_for_range(124999999)));
   SearchConfig config = config_of(plain ? SearchPath::plain : SearchPath::fast);
   config.sieving_primes = &sieving;
+  config.kernels = &kernels;
   auto w = std::make_unique<Window>();
   sieve_range_window(*w, range_start(a), config);
   for (int32_t k = 0; k < window_size; ++k) {
@@ -112,6 +114,15 @@ TEST_F(FastPathRanges, AmicablePairOfRange9751890) {
   const Result fast = part_of_range(9751890, 770000, 800000, false);
   ASSERT_EQ(plain.cycles, 1);
   expect_same(plain, fast);
+}
+
+// The same part in every kernel set the processor runs: the same lines, counts and cycle.
+TEST_F(FastPathRanges, AmicablePairOfRange9751890InEveryKernelSet) {
+  const Result plain = part_of_range(9751890, 770000, 800000, true);
+  for (const KernelSet* k : runnable_kernel_sets()) {
+    SCOPED_TRACE(k->name);
+    expect_same(plain, part_of_range(9751890, 770000, 800000, false, *k));
+  }
 }
 
 // In range 0 the pairs start deep in the list (q = 401 pairs with iq in (2.49e11, 2.49e12]), and

@@ -9,6 +9,7 @@
 
 #include "arith/divisor_sum.hpp"
 #include "arith/fast_sigma.hpp"
+#include "arith/kernel_set.hpp"
 #include "number_classes.hpp"
 #include "rough/cofactor_sum.hpp"
 #include "search/scan_paths.hpp"
@@ -36,7 +37,7 @@ std::vector<uint64_t> primes_between(uint64_t lo, uint64_t hi) {
 }
 
 TEST_F(FastPathSigma, EvenSixteenDigitMillionEqualsSigmaTrial) {
-  for (uint64_t n : even_16_digit(1000000, 700)) ASSERT_EQ(sigma_scan_fast(test_rough_table(), n), sigma_trial(n)) << n;
+  for (uint64_t n : even_16_digit(1000000, 700)) ASSERT_EQ(sigma_scan_fast(processor_kernels(), test_rough_table(), n), sigma_trial(n)) << n;
 }
 
 // p * q for primes of [10^7, 10^8): sigma is (p + 1)(q + 1), or 1 + p + p^2 when p = q. By turns
@@ -53,7 +54,7 @@ TEST_F(FastPathSigma, EightDigitSemiprimesMillionEqualKnownSums) {
     if (i % 2 == 0) {
       ASSERT_EQ(sigma_cofactor_fast(test_rough_table(), p * q), want) << p << " * " << q;
     } else {
-      ASSERT_EQ(sigma_scan_fast(test_rough_table(), 2 * p * q), 3 * want) << p << " * " << q;
+      ASSERT_EQ(sigma_scan_fast(processor_kernels(), test_rough_table(), 2 * p * q), 3 * want) << p << " * " << q;
     }
     if (i < 1000) {
       ASSERT_EQ(sigma_trial(p * q), want) << p << " * " << q;
@@ -76,12 +77,12 @@ TEST_F(FastPathSigma, AdversarialClassesEqualSigmaTrial) {
     if (n == 1 || n >= 1000000000000000000ULL) continue;  // sigma_trial is exact below 10^18
     const uint64_t want = sigma_trial(n);
     ASSERT_EQ(sigma_cofactor_fast(test_rough_table(), n), want) << n;
-    ASSERT_EQ(sigma_scan_fast(test_rough_table(), n), want) << n;
+    ASSERT_EQ(sigma_scan_fast(processor_kernels(), test_rough_table(), n), want) << n;
     if (n < (1ULL << 58)) {
-      ASSERT_EQ(sigma_scan_fast(test_rough_table(), 24 * n), 60 * want) << n;
+      ASSERT_EQ(sigma_scan_fast(processor_kernels(), test_rough_table(), 24 * n), 60 * want) << n;
     }
     if (n < (1ULL << 46)) {
-      ASSERT_EQ(sigma_scan_fast(test_rough_table(), 1223 * 59 * n), 1224 * 60 * want) << n;
+      ASSERT_EQ(sigma_scan_fast(processor_kernels(), test_rough_table(), 1223 * 59 * n), 1224 * 60 * want) << n;
     }
   }
 }
@@ -105,9 +106,9 @@ TEST_F(FastPathSigma, BoundedSumExitsOnlyAtOrAboveTheLimit) {
     for (uint64_t limit : limits) {
       for (bool abundance : {false, true}) {
         uint64_t got = 0;
-        const SigmaExit e = sigma_fast_bounded(n, limit, abundance, cofactor_sum_fast(test_rough_table()), &got);
+        const SigmaExit e = sigma_fast_bounded(processor_kernels(), n, limit, abundance, cofactor_sum_fast(test_rough_table()), &got);
         uint64_t unused = 0;
-        const bool abundant_prefix = sigma_fast_unless_abundant(n, cofactor_sum_fast(test_rough_table()), &unused);
+        const bool abundant_prefix = sigma_fast_unless_abundant(processor_kernels(), n, cofactor_sum_fast(test_rough_table()), &unused);
         if (e == SigmaExit::exact) {
           ASSERT_EQ(got, sigma) << limit;
           ASSERT_FALSE(abundance && abundant_prefix) << limit;
@@ -134,7 +135,7 @@ TEST_F(FastPathSigma, PlainPathAgrees) {
   std::vector<uint64_t> ns = even_16_digit(3000, 730);
   for (uint64_t n : rough_random(3000, 731)) ns.push_back(n);
   for (uint64_t n : ns) {
-    const uint64_t fast = sigma_scan_fast(test_rough_table(), n);
+    const uint64_t fast = sigma_scan_fast(processor_kernels(), test_rough_table(), n);
     const uint64_t fast_rough = rough_part(n) == n ? sigma_cofactor_fast(test_rough_table(), n) : 0;
     ASSERT_EQ(sigma_scan(test_rough_table(), n), fast) << n;
     if (rough_part(n) == n) {

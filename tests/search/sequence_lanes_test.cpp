@@ -14,6 +14,7 @@
 #include "search/sequence_lanes.hpp"
 #include "search/window.hpp"
 #include "search_support.hpp"
+#include "support/kernel_sets.hpp"
 
 namespace {
 
@@ -47,9 +48,12 @@ RangeOutput plain_following(const Pairs& pairs, int32_t step_limit, ScanStats* s
   return out;
 }
 
-RangeOutput lane_following(const Pairs& pairs, int32_t step_limit, ScanStats* stats = nullptr, int32_t digits = 15) {
+RangeOutput lane_following(const Pairs& pairs, int32_t step_limit, ScanStats* stats = nullptr, int32_t digits = 15,
+                           const KernelSet& kernels = processor_kernels()) {
   RangeOutput out;
-  SequenceLanes lanes(class_config(SearchPath::fast, true, step_limit, digits), out, stats);
+  SearchConfig config = class_config(SearchPath::fast, true, step_limit, digits);
+  config.kernels = &kernels;
+  SequenceLanes lanes(config, out, stats);
   for (const auto& [n, t] : pairs) lanes.add(n, t);
   lanes.drain();
   return out;
@@ -125,6 +129,33 @@ TEST(LanesLargerClasses, SameLinesAndCountsAsOneByOnePlain) {
   }
 }
 
+// Every kernel set the processor runs gives the lanes the same lines, cycles and digest as the
+// plain path, on pairs of the 15-, 16- and 17-digit classes (rests below and above 2^50).
+TEST(LanesKernelSets, EveryKernelSetSameLinesAsOneByOnePlain) {
+  prepare_tables();
+  for (const int32_t digits : {15, 16, 17}) {
+    const uint64_t floor = digit_class(digits).n_floor, ceiling = digit_class(digits).n_ceiling;
+    std::mt19937_64 gen(20261225u + static_cast<uint32_t>(digits));
+    std::uniform_int_distribution<uint64_t> pick(floor / 2 + 1, ceiling / 2);
+    Pairs pairs = digits == 15 ? mixed_pairs(1000, 20261225u) : Pairs{};
+    while (pairs.size() < 1000) {
+      const uint64_t n = 2 * pick(gen);
+      const uint64_t t = sigma_trial(n) - n;
+      if (t >= n) pairs.emplace_back(n, t);
+    }
+    const RangeOutput want = plain_following(pairs, 1024, nullptr, digits);
+    for (const KernelSet* k : runnable_kernel_sets()) {
+      const RangeOutput got = lane_following(pairs, 1024, nullptr, digits, *k);
+      EXPECT_EQ(got.lines, want.lines) << digits << " digits, " << k->name << " kernels";
+      EXPECT_EQ(got.cycles, want.cycles) << k->name;
+      EXPECT_EQ(got.digest, want.digest) << k->name;
+    }
+    if (digits == 15) {
+      EXPECT_GT(want.cycles, 0);
+    }
+  }
+}
+
 // A too-long pair whose lane runs on while later pairs end at once: its lines still come first.
 TEST_F(Lanes, LongPairsLinesPrecedeLaterQuickCycles) {
   const Pairs pairs = {{plain_n, t_long}, {amicable_small, amicable_large}, {plain_n, t_long},
@@ -145,26 +176,34 @@ TEST_F(Lanes, RealWindowSameLinesOnEveryPath) {
   auto w = rejected_window();
   sieve_window(*w, range_start(1000000), test_rough_table());
   for (int32_t i = 100000; i < window_size; ++i) w->window_rest[i] = 0;  // the first tenth only
-  const auto scan_with = [&](bool plain, bool lanes) {
+  const auto scan_with = [&](bool plain, bool lanes, const KernelSet& kernels) {
     RangeOutput out;
     ScanStats stats;
-    scan_window(*w, config_of(plain ? SearchPath::plain : SearchPath::fast, lanes), out, &stats);
+    SearchConfig config = config_of(plain ? SearchPath::plain : SearchPath::fast, lanes);
+    config.kernels = &kernels;
+    scan_window(*w, config, out, &stats);
     return std::make_pair(out, stats);
   };
-  const auto [plain, plain_stats] = scan_with(true, false);
-  const auto [serial, serial_stats] = scan_with(false, false);
-  const auto [lanes, lanes_stats] = scan_with(false, true);
-  EXPECT_EQ(serial.lines, plain.lines);
-  EXPECT_EQ(lanes.lines, plain.lines);
-  EXPECT_EQ(lanes.cycles, plain.cycles);
+  const auto [plain, plain_stats] = scan_with(true, false, processor_kernels());
 #ifdef VALDRIN_STATS
   EXPECT_GT(plain_stats.steps_followed, 1000u);
-  for (const ScanStats* s : {&serial_stats, &lanes_stats}) {
-    EXPECT_EQ(s->pairs_fast_pass, plain_stats.pairs_fast_pass);
-    EXPECT_EQ(s->t_factored, plain_stats.t_factored);
-    EXPECT_EQ(s->steps_followed, plain_stats.steps_followed);
-  }
 #endif
+  // The fast path in every kernel set the processor runs.
+  for (const KernelSet* k : runnable_kernel_sets()) {
+    const auto [serial, serial_stats] = scan_with(false, false, *k);
+    const auto [lanes, lanes_stats] = scan_with(false, true, *k);
+    EXPECT_EQ(serial.lines, plain.lines) << k->name;
+    EXPECT_EQ(lanes.lines, plain.lines) << k->name;
+    EXPECT_EQ(lanes.cycles, plain.cycles) << k->name;
+    EXPECT_EQ(lanes.digest, plain.digest) << k->name;
+#ifdef VALDRIN_STATS
+    for (const ScanStats* s : {&serial_stats, &lanes_stats}) {
+      EXPECT_EQ(s->pairs_fast_pass, plain_stats.pairs_fast_pass) << k->name;
+      EXPECT_EQ(s->t_factored, plain_stats.t_factored) << k->name;
+      EXPECT_EQ(s->steps_followed, plain_stats.steps_followed) << k->name;
+    }
+#endif
+  }
 }
 
 // t = 2 p^2 q with primes p, q above 1223: the rough rest p^2 q needs a split whose parts are not

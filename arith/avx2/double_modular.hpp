@@ -7,8 +7,9 @@
 // exactly by a fused multiply-add and an addition, and lies in [-n, n): one conditional addition
 // of n brings it to [0, n). This is the floating-point modular multiplication with a precomputed
 // inverse (Shoup; Montgomery's and Brent's remarks on double-precision arithmetic), applied lane
-// by lane. The functions are compiled for AVX2 and FMA only; callers check the processor first
-// (cpu_has_avx2_fma).
+// by lane. The functions are compiled for AVX2 and FMA only (the target attribute; the rest of the
+// program is built for the baseline processor); only the avx2 kernel set calls them, on processors
+// that have the instructions (kernel_set.hpp).
 #pragma once
 #include <immintrin.h>
 
@@ -16,9 +17,6 @@
 
 // Values up to this bound (exclusive) are valid moduli.
 constexpr uint64_t double_modulus_limit = 1ULL << 50;
-
-// The processor runs AVX2 and FMA instructions.
-bool cpu_has_avx2_fma();
 
 #define VALDRIN_AVX2 __attribute__((target("avx2,fma")))
 
