@@ -4,6 +4,9 @@
 // these functions only), called only where the processor and the operating system run them.
 #pragma once
 #include <cstdint>
+#include <memory>
+
+#include "arith/rho_kernel.hpp"
 
 // Sixteen numbers per primality batch, two vectors of eight.
 constexpr int avx512_prime_batch = 16;
@@ -28,7 +31,7 @@ void small_prime_mask_avx512(uint64_t n, uint64_t mask[4]);
 // products are the same numbers. The walks of `slots` slots (a multiple of 8, at most
 // avx512_rho_max_slots) are held in arrays of that many doubles, 64-byte aligned.
 constexpr uint64_t avx512_rho_limit = 1ULL << 50;
-constexpr int avx512_rho_max_slots = 32;
+constexpr int avx512_rho_max_slots = rho_lane_slots;
 struct RhoWalks {
   double* n;     // the moduli
   double* ninv;  // 1 / n, rounded
@@ -42,3 +45,6 @@ void rho_run_avx512(const RhoWalks& w, int slots, uint64_t steps);
 
 // g[i] = gcd(|acc[i]|, n[i]) for every slot (gcd(0, n) = n).
 void rho_gcds_avx512(const RhoWalks& w, int slots, uint64_t* g);
+
+// The set's rho kernel: rho_lane_slots walks in these arrays (rho_kernel_avx512.cpp).
+std::unique_ptr<RhoKernel> make_avx512_rho_kernel();

@@ -1,7 +1,6 @@
 // The kernels of the avx512 set (AVX-512 F, DQ, BW, VL and IFMA), one file per family beside this
 // header, and the set's table. Each kernel is compiled for its instructions by its target
-// attribute; it may run only where the processor has them. A family without a kernel of its own
-// here takes the avx2 one (every processor of this set runs AVX2 and FMA).
+// attribute; it may run only where the processor has them.
 #pragma once
 
 #include "arith/kernel_set.hpp"

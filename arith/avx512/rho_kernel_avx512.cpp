@@ -108,4 +108,37 @@ VALDRIN_AVX512 void rho_gcds_avx512(const RhoWalks& s, int slots, uint64_t* g) {
   }
 }
 
+namespace {
+
+// The rho kernel of the avx512 set: the rho_lane_slots walks in four vectors of eight.
+class Avx512RhoKernel final : public RhoKernel {
+ public:
+  Avx512RhoKernel() : w_{n_, ninv_, x_, y_, acc_} {}
+  void load(int s, uint64_t modulus) override {
+    n_[s] = static_cast<double>(modulus);
+    ninv_[s] = 1.0 / n_[s];
+    x_[s] = y_[s] = 2.0;
+    acc_[s] = 1.0;
+  }
+  void anchor(int s) override { x_[s] = y_[s]; }
+  // x and y lie in [1, n].
+  uint64_t value(int s) const override { return y_[s] == n_[s] ? 0 : static_cast<uint64_t>(y_[s]); }
+  uint64_t anchor_value(int s) const override { return x_[s] == n_[s] ? 0 : static_cast<uint64_t>(x_[s]); }
+  void run(uint64_t steps) override { rho_run_avx512(w_, rho_lane_slots, steps); }
+  // All lanes at once, busy or not.
+  void gcds(uint32_t, uint64_t* g) const override { rho_gcds_avx512(w_, rho_lane_slots, g); }
+
+ private:
+  alignas(64) double n_[rho_lane_slots];
+  alignas(64) double ninv_[rho_lane_slots];
+  alignas(64) double x_[rho_lane_slots];
+  alignas(64) double y_[rho_lane_slots];
+  alignas(64) double acc_[rho_lane_slots];
+  RhoWalks w_;
+};
+
+}  // namespace
+
+std::unique_ptr<RhoKernel> make_avx512_rho_kernel() { return std::make_unique<Avx512RhoKernel>(); }
+
 #endif

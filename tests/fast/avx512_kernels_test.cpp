@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "arith/avx512/avx512_kernel_functions.hpp"
 #include "arith/fast_primality.hpp"
 #include "arith/gcd.hpp"
+#include "arith/kernel_set.hpp"
 #include "arith/montgomery.hpp"
 #include "arith/small_primes.hpp"
 #include "number_classes.hpp"
@@ -19,18 +21,10 @@
 
 namespace {
 
-bool processor_runs_avx512() {
-#if defined(__x86_64__)
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512ifma");
-#else
-  return false;
-#endif
-}
-
-#define SKIP_WITHOUT_AVX512() \
-  if (!processor_runs_avx512()) GTEST_SKIP() << "the processor does not run AVX-512 IFMA"
+#define SKIP_WITHOUT_AVX512()                                                             \
+  if (const std::string lacks = kernels_missing(KernelSetId::avx512, processor_features()); \
+      !lacks.empty())                                                                        \
+  GTEST_SKIP() << "the avx512 kernels need " << lacks
 
 uint64_t next_prime(uint64_t n) {
   n |= 1;
