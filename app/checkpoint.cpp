@@ -15,6 +15,7 @@
 #include "app/worklog_lines.hpp"
 #include "platform/own_file.hpp"
 #include "search/cycle_report.hpp"
+#include "search/hex_text.hpp"
 #include "search/search_config.hpp"
 #include "search/range_digest.hpp"
 
@@ -34,21 +35,10 @@ std::string quoted(std::string_view text, std::string_view rest) {
 // The longest checkpoint text read; a real one is under 300 bytes.
 constexpr size_t checkpoint_max_bytes = 4096;
 
-std::string hex64(uint64_t v) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-  return text;
-}
-
 // An unsigned decimal number of at most 20 digits that fits 64 bits; nothing else.
 bool parse_decimal(std::string_view s, uint64_t& v) {
   if (s.empty() || s.size() > 20 || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
   return std::from_chars(s.data(), s.data() + s.size(), v).ec == std::errc();
-}
-
-bool parse_hex64(std::string_view s, uint64_t& v) {
-  if (s.size() != 16 || s.find_first_not_of("0123456789abcdef") != std::string_view::npos) return false;
-  return std::from_chars(s.data(), s.data() + s.size(), v, 16).ec == std::errc();
 }
 
 // Reads the lines of a checkpoint text one by one, each "key value".
@@ -120,11 +110,11 @@ constexpr Field fields[] = {
      [](std::string_view v, Checkpoint& c) { return read_number(v, INT64_MAX, c.worklog_bytes); }},
     {"cycles_found", 1, [](const Checkpoint& c) { return std::to_string(c.cycles_found); },
      [](std::string_view v, Checkpoint& c) { return read_number(v, INT32_MAX, c.cycles_found); }},
-    {"iq_list", 1, [](const Checkpoint& c) { return std::to_string(c.iq_list.count) + " " + hex64(c.iq_list.checksum); },
+    {"iq_list", 1, [](const Checkpoint& c) { return std::to_string(c.iq_list.count) + " " + hex16(c.iq_list.checksum); },
      [](std::string_view v, Checkpoint& c) {
        const size_t blank = v.find(' ');
        return blank != std::string_view::npos && read_number(v.substr(0, blank), INT64_MAX, c.iq_list.count) &&
-              parse_hex64(v.substr(blank + 1), c.iq_list.checksum);
+              parse_hex16(v.substr(blank + 1), c.iq_list.checksum);
      }},
     {"state", 1, [](const Checkpoint& c) { return std::string(c.finished ? "finished" : "running"); },
      [](std::string_view v, Checkpoint& c) {
@@ -190,7 +180,7 @@ bool parse_fields(LineReader& in, Checkpoint& r) {
     const std::string_view hashed = whole.substr(0, whole.size() - in.text.size());
     uint64_t checksum = 0;
     if (!in.value(checksum_key, v)) return false;
-    if (!parse_hex64(v, checksum)) return in.fail(quoted(v, " is not a valid checksum"));
+    if (!parse_hex16(v, checksum)) return in.fail(quoted(v, " is not a valid checksum"));
     if (checksum != text_hash(hashed)) return in.fail("the checksum does not match the lines before it");
   }
   if (!in.text.empty()) {
@@ -245,7 +235,7 @@ std::string checkpoint_text(const Checkpoint& c, int format) {
   for (const Field& f : fields) {
     if (f.since <= format) t += std::string(f.key) + " " + f.write(c) + "\n";
   }
-  if (format >= checksum_since) t += std::string(checksum_key) + " " + hex64(text_hash(t)) + "\n";
+  if (format >= checksum_since) t += std::string(checksum_key) + " " + hex16(text_hash(t)) + "\n";
   return t;
 }
 
@@ -382,8 +372,8 @@ std::string resume_mismatch(const Checkpoint& c, const std::string& name, int32_
   }
   if (c.iq_list.count != list.count || c.iq_list.checksum != list.checksum) {
     return head + " was written with an iq list of " + std::to_string(c.iq_list.count) + " entries (checksum " +
-           hex64(c.iq_list.checksum) + "), but " + (list_file.empty() ? class_iq_list_name(digits) : list_file) + " now holds " + std::to_string(list.count) +
-           " entries (checksum " + hex64(list.checksum) + ")";
+           hex16(c.iq_list.checksum) + "), but " + (list_file.empty() ? class_iq_list_name(digits) : list_file) + " now holds " + std::to_string(list.count) +
+           " entries (checksum " + hex16(list.checksum) + ")";
   }
   return "";
 }

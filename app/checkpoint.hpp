@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "search/digit_class.hpp"
 #include "search/iq_list_identity.hpp"
 
 // A field added later gets the value that a checkpoint of an older format means as its default
 // here, and one row in the field table of checkpoint.cpp (its key, the format it comes with, how
 // it is written and read); that raises the format written to the new one.
 struct Checkpoint {
-  int32_t digits = 15;         // the class searched; it names the files
+  int32_t digits = default_class_digits;  // the class searched; it names the files
   int64_t num1 = 0;
   int64_t num2 = 0;
   bool range_done = false;     // some range is complete in both files

@@ -7,10 +7,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "tools/iqlist_generate.hpp"
+#include "app/kernel_choice.hpp"
+#include "search/digit_class.hpp"
 
 const char* const usage_lines[usage_line_count] = {
-    "Valdrin version 1.0",
+    "Valdrin version " VALDRIN_VERSION,
     "is designed to look for all Aliquot cycles (or in other words sociable numbers) which element preceding the maximal element is even and 15 digits long.",
     "Program usage:",
     "valdrin <num1> <num2>",
@@ -22,6 +23,8 @@ const char* const usage_lines[usage_line_count] = {
 };
 
 const char* version_line() { return usage_lines[0]; }
+
+const char* program_version() { return VALDRIN_VERSION; }
 
 namespace {
 
@@ -40,7 +43,7 @@ std::string last_ranges_line() {
 
 }  // namespace
 
-std::vector<std::string> help_lines(int32_t hardware_threads) {
+std::vector<std::string> help_lines(int32_t hardware_threads, const std::string& auto_kernels) {
   std::vector<std::string> lines(usage_lines, usage_lines + usage_line_count);
   lines.insert(lines.end(), {
       "",
@@ -58,6 +61,9 @@ std::vector<std::string> help_lines(int32_t hardware_threads) {
       last_ranges_line(),
       "--iq-list F  read the iq list from file F instead of the class's list (any part of a list",
       "             splits a search by iq; a resume must read the same list)",
+      "--kernels K  the processor kernels of the arithmetic: auto (the default: the best this",
+      "             processor runs, here " + auto_kernels + "), scalar, avx2 or avx512; every set gives the",
+      "             same results, and a set the processor lacks is refused",
       "--help       print this text",
       "--version    print the version line",
   });
@@ -103,6 +109,14 @@ std::string set_iq_list(CommandLine& c, std::string_view value) {
   return "";
 }
 
+std::string set_kernels(CommandLine& c, std::string_view value) {
+  if (!valid_kernel_choice(std::string(value))) {
+    return "valdrin: --kernels needs " + std::string(kernel_choices) + ", not \"" + std::string(value) + "\"";
+  }
+  c.kernels = std::string(value);
+  return "";
+}
+
 std::string set_digits(CommandLine& c, std::string_view value) {
   const bool digits = value.size() >= 1 && value.size() <= 2 &&
                       std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
@@ -126,6 +140,7 @@ const OptionRule option_rules[] = {
     {"--resume", false, set_resume},
     {"--digits", true, set_digits},
     {"--iq-list", true, set_iq_list},
+    {"--kernels", true, set_kernels},
 };
 
 const OptionRule* find_option(std::string_view name) {
@@ -217,12 +232,6 @@ int64_t range_number(const char* which, const std::string& text, const DigitClas
 
 }  // namespace
 
-DigitClass class_with_last_range(int32_t digits) {
-  DigitClass c = digit_class(digits);
-  c.last_range = class_last_range(c.n_ceiling, smallest_listed_iq(c.n_ceiling));
-  return c;
-}
-
 RangeArguments settle_range_numbers(const std::vector<std::string>& positional, const DigitClass& bounds) {
   RangeArguments r;
   r.num1 = range_number("first", positional[0], bounds, r.error);
@@ -234,6 +243,11 @@ RangeArguments settle_range_numbers(const std::vector<std::string>& positional, 
   }
   r.num2 = range_number("second", positional[1], bounds, r.error);
   if (r.num2 < 0) {
+    return r;
+  } else if (positional.size() > 2 && bounds.digits != default_class_digits) {
+    // The 15-digit class ignores what follows num2, as it always has; the others read strictly.
+    r.error = "valdrin: a third range argument \"" + positional[2] + "\" was given; the " +
+              std::to_string(bounds.digits) + "-digit class takes two range numbers, num1 and num2";
     return r;
   } else if (r.num2 < r.num1) {
     r.num2 = r.num1;

@@ -11,11 +11,15 @@
 inline constexpr int usage_line_count = 9;
 extern const char* const usage_lines[usage_line_count];
 
-// The lines of --help: the usage lines, then the options.
-std::vector<std::string> help_lines(int32_t hardware_threads);
+// The lines of --help: the usage lines, then the options; auto_kernels is the kernel set that
+// --kernels auto picks on this machine.
+std::vector<std::string> help_lines(int32_t hardware_threads, const std::string& auto_kernels);
 
 // "Valdrin version 1.0", the line of --version.
 const char* version_line();
+
+// "1.0", the program's version (the project's in CMakeLists.txt), for the digest lines.
+const char* program_version();
 
 // Whether the status line is shown on standard error.
 enum class StatusMode : uint8_t {
@@ -38,6 +42,7 @@ struct CommandLine {
   bool resume = false;                        // --resume: continue the interrupted run of num1 num2
   int32_t digits = default_class_digits;      // --digits D: the class of D-digit n (6 to 17)
   std::string iq_list_file;                   // --iq-list FILE: the list read instead of the class's; empty: the class's
+  std::string kernels = "auto";               // --kernels K: auto, scalar, avx2 or avx512
   std::vector<std::string> positional;        // the other arguments in order: num1, num2, ...
   std::string error;                          // non-empty: the command line is refused with this line
 };
@@ -63,16 +68,13 @@ struct RangeArguments {
   int64_t num1 = 0;
   int64_t num2 = 0;
   SecondNumber second = SecondNumber::given;
-  std::string error;  // non-empty when the arguments are refused (a negative range number)
+  std::string error;  // non-empty when the arguments are refused (with the reason)
 };
 
-// The class of D-digit n with its last range, from the list rules of valdrin-iqlist.
-DigitClass class_with_last_range(int32_t digits);
-
-// num1 and num2 from the positional arguments (at least one); further ones are ignored. For 15
-// digits each is read as parse_range_number does (a negative one is refused); for the other
-// classes as an unsigned 64-bit decimal number, refused when it is not one or when it lies beyond
-// the class's last range.
+// num1 and num2 from the positional arguments (at least one). For 15 digits each is read as
+// parse_range_number does (a negative one is refused) and further arguments are ignored; for the
+// other classes as an unsigned 64-bit decimal number, refused when it is not one or when it lies
+// beyond the class's last range, and a third argument is refused.
 RangeArguments settle_range_numbers(const std::vector<std::string>& positional, const DigitClass& bounds);
 
 // The console line for a missing or corrected num2; empty when it was given.

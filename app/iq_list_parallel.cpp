@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/iq_list.hpp"
+#include "app/iq_list_parse.hpp"
 #include "app/iq_list_parallel.hpp"
 #include "app/iq_list_read.hpp"
 #include "app/iq_list_sigma.hpp"

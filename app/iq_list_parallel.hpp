@@ -2,7 +2,7 @@
 #pragma once
 #include <cstddef>
 
-#include "app/iq_list.hpp"
+#include "app/iq_list_parse.hpp"
 
 // Reads the list file at path on up to `threads` threads, with the result iq_list_read_file gives:
 // the same count, kept pairs, line, fault and fault fields. The file is cut into blocks of

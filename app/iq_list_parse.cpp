@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/iq_list.hpp"
+#include "app/iq_list_parse.hpp"
 #include "app/iq_list_sigma.hpp"
 
 namespace {

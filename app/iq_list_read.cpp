@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/iq_list.hpp"
+#include "app/iq_list_parse.hpp"
 #include "app/iq_list_read.hpp"
 
 namespace {

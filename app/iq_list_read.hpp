@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 
-#include "app/iq_list.hpp"
+#include "app/iq_list_parse.hpp"
 
 // A source of text: reads up to size bytes into buffer; the count read, 0 at the end, -1 on error
 // (with errno set).

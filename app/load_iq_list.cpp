@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/console.hpp"
-#include "app/iq_list.hpp"
+#include "app/iq_list_parse.hpp"
 #include "app/iq_list_parallel.hpp"
-#include "search/iq_list.hpp"
+#include "search/iq_list_arrays.hpp"
 
 std::string iq_list_file_to_read(const DigitClass& bounds, const std::string& file_name) {
   return file_name.empty() ? class_iq_list_name(bounds.digits) : file_name;

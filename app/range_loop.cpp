@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/block_writer.hpp"
+#include "app/command_line.hpp"
 #include "app/run_files.hpp"
 #include "app/signals.hpp"
 #include "app/worklog_lines.hpp"
@@ -28,7 +29,12 @@ void compute_range(const SearchConfig& config, Window& w, uint64_t a, RangeOutpu
   scan_window(w, config, out);
   const uint32_t t1 = tick_ms();
   emit_line(out, Stream::worklog, range_took_line(t0, t1));
-  const RangeDigest digest{.range = a, .digits = config.bounds.digits, .iq_list = config.list_identity, .counts = out.digest};
+  const RangeDigest digest{.range = a,
+                           .digits = config.bounds.digits,
+                           .iq_list = config.list_identity,
+                           .counts = out.digest,
+                           .version = program_version(),
+                           .kernels = config.plain() ? "plain" : config.kernels->name};
   emit_line(out, Stream::digest, digest_line(digest));
 }
 

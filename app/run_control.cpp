@@ -14,6 +14,7 @@
 #include "app/cluster.hpp"
 #include "app/command_line.hpp"
 #include "app/console.hpp"
+#include "app/kernel_choice.hpp"
 #include "app/load_iq_list.hpp"
 #include "app/range_loop.hpp"
 #include "app/run_files.hpp"
@@ -22,7 +23,7 @@
 #include "arith/prime_table.hpp"
 #include "arith/sieving_primes.hpp"
 #include "rough/rough_table.hpp"
-#include "search/iq_list.hpp"
+#include "search/iq_list_arrays.hpp"
 #include "search/cycle_report.hpp"
 #include "search/range_output.hpp"
 
@@ -71,7 +72,8 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
   if (!c.error.empty()) return refuse(job, c.error);
   if (c.help || c.version) {
     if (job.writer && c.help) {
-      for (const std::string& line : help_lines(hardware_threads())) console_line(streams, line);
+      const std::string auto_kernels = kernel_set_name(best_kernel_set(processor_features()));
+      for (const std::string& line : help_lines(hardware_threads(), auto_kernels)) console_line(streams, line);
     }
     if (job.writer && c.version) console_line(streams, version_line());
     return 0;
@@ -80,6 +82,16 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
   const DigitClass bounds = class_with_last_range(c.digits);
   const RangeArguments r = settle_range_numbers(c.positional, bounds);
   if (!r.error.empty()) return refuse(job, r.error);
+  // The kernel set, before anything is created: each process checks its own processor. A process
+  // of a cluster other than the writer reports its refusal with its own line and takes no part.
+  const KernelSet* kernels = nullptr;
+  const std::string kernel_refusal = choose_kernel_set(c.kernels, processor_features(), &kernels);
+  if (!kernel_refusal.empty() && job.writer) {
+    error_line(kernel_refusal);
+    job_refuse_start(job);
+    return 2;
+  }
+  if (!kernel_refusal.empty()) error_line(kernel_refusal);
   // Before anything is read or written: a second run of the span here is refused at once.
   if (job.writer && !take_span_lock(c.digits, r.num1, r.num2)) {
     job_refuse_start(job);
@@ -96,16 +108,23 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
   RunSettings settings = run_settings(c);
   settings.streams = &streams;
   settings.search.bounds = bounds;
+  if (kernels != nullptr) settings.search.kernels = kernels;
   IqList iq_list;
-  bool go = load_iq_list(streams, iq_list, bounds, settings.threads, c.iq_list_file);
+  bool go = kernels != nullptr && load_iq_list(streams, iq_list, bounds, settings.threads, c.iq_list_file);
   settings.search.iq_list = &iq_list;
   const IqListIdentity list = iq_list_identity(iq_list.iq_values.get(), iq_list.iq_sums.get(), iq_list.iq_count);
   settings.search.list_identity = list;
   go = job_lists_agree(job, go, list, settings.threads);
   Checkpoint cp;
+  // From the moment the files are opened, a stop, however early, ends the run at its checkpoint
+  // with the line that says how to continue: the range loop acts on it before it starts a range.
+  if (job.writer) set_stop_mode(StopMode::finish_block);
   if (go && job.writer) go = open_run_files(streams, c, r, list, cp);
   go = job_share_go(job, go);
-  if (!go) return 2;
+  if (!go) {
+    if (stop_requested()) exit_by_stop_signal();  // refused meanwhile: nothing to continue
+    return 2;
+  }
   if (c.resume) console_line(streams, resume_message(cp));
   console_line(streams, "Precalculating sums of divisors for small n...");
   const std::unique_ptr<RoughTable> rough_table = build_rough_table(*prime_table, settings.threads);
@@ -123,7 +142,6 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
   const uint64_t first = c.resume ? resume_first_range(cp) : widened(r.num1);
   settings.record_checkpoints = true;
   settings.cycles_before = cp.cycles_found;
-  if (job.writer) set_stop_mode(StopMode::finish_block);
   job_search_ranges(job, first, widened(r.num2), settings);
   if (!job.writer) return 0;
   if (!record_run_finished(streams)) return write_failure_status;

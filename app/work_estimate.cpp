@@ -1,7 +1,7 @@
 // The class cost model for any class, and the time left at the rate so far.
 #include "app/work_estimate.hpp"
 
-#include "search/iq_list.hpp"
+#include "search/iq_list_arrays.hpp"
 
 WorkEstimate::WorkEstimate(std::span<const uint64_t> iqs, const DigitClass& bounds)
     : iqs_(iqs), bounds_(bounds), seconds_per_range_(fifteen_digit_cost.seconds_per_range) {
@@ -10,11 +10,12 @@ WorkEstimate::WorkEstimate(std::span<const uint64_t> iqs, const DigitClass& boun
     seconds_per_range_ = own->seconds_per_range;
     return;
   }
-  // 10^(15 - D) for a smaller class, 10^(D - 15) for a larger one.
+  // The 15-digit model scaled: 10^(15 - D) for a smaller class, 10^(D - 15) for a larger one.
+  constexpr int32_t model_digits = 15;  // the class fifteen_digit_cost was measured on
   uint64_t scale = 1;
-  for (int32_t d = bounds.digits; d < 15; ++d) scale *= 10;
+  for (int32_t d = bounds.digits; d < model_digits; ++d) scale *= 10;
   uint64_t grow = 1;
-  for (int32_t d = 15; d < bounds.digits; ++d) grow *= 10;
+  for (int32_t d = model_digits; d < bounds.digits; ++d) grow *= 10;
   for (const CostPiece& p : fifteen_digit_cost.pieces) {
     const uint64_t first = p.first_range / scale * grow;
     // Pieces that fall on one range of a smaller class: the last of them holds from there.

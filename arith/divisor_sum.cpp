@@ -2,6 +2,8 @@
 // rho search with batched gcd and replay, and the trial-division finishes when rho gives nothing.
 #include "arith/divisor_sum.hpp"
 
+#include "arith/divisor_sum_trace.hpp"
+
 #include "arith/gcd.hpp"
 #include "arith/modular.hpp"
 #include "arith/primality.hpp"

@@ -13,11 +13,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/iq_list.hpp"
+#include "app/iq_list_parse.hpp"
 #include "app/iq_list_parallel.hpp"
 #include "app/iq_list_read.hpp"
 #include "app/iq_list_sigma.hpp"
-#include "search/iq_list.hpp"
+#include "search/digit_class.hpp"
+#include "search/iq_list_arrays.hpp"
 
 namespace {
 
@@ -74,7 +75,7 @@ struct ListFile {
 
 void BM_LoadFullSizeIqList(benchmark::State& state) {
   static ListFile file;
-  static IqList list = make_iq_list(iq_capacity);
+  static IqList list = make_iq_list(max_list_capacity);
   int32_t count = 0;
   for (auto _ : state) {
     IqListParse p;
@@ -95,7 +96,7 @@ BENCHMARK(BM_LoadFullSizeIqList)->Unit(benchmark::kMillisecond)->Iterations(1)->
 // reader), in blocks of state.range(1) KiB.
 void BM_LoadFullSizeIqListParallel(benchmark::State& state) {
   static ListFile file;
-  static IqList list = make_iq_list(iq_capacity);
+  static IqList list = make_iq_list(max_list_capacity);
   const auto threads = static_cast<int>(state.range(0));
   const auto block_size = static_cast<size_t>(state.range(1)) << 10;
   int32_t count = 0;

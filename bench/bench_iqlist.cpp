@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "tools/iqlist_generate.hpp"
+#include "search/iq_list_rules.hpp"
 #include "tools/iqlist_output.hpp"
 
 static void BM_GenerateIqList(benchmark::State& state) {

@@ -19,8 +19,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/iq_list.hpp"
-#include "search/iq_list.hpp"
+#include "app/iq_list_parse.hpp"
+#include "search/iq_list_arrays.hpp"
 #include "app/load_iq_list.hpp"
 #include "arith/prime_table.hpp"
 #include "arith/sieving_primes.hpp"

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/iq_list.hpp"
-#include "search/iq_list.hpp"
+#include "app/iq_list_parse.hpp"
+#include "search/iq_list_arrays.hpp"
 #include "search/range_output.hpp"
 #include "app/load_iq_list.hpp"
 #include "arith/prime_table.hpp"

@@ -2,18 +2,11 @@
 #include "search/range_digest.hpp"
 
 #include <charconv>
-#include <cstdio>
 #include <vector>
 
+#include "search/hex_text.hpp"
+
 namespace {
-
-constexpr int32_t max_digits = 18;
-
-std::string hex16(uint64_t v) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-  return text;
-}
 
 // w in double quotes.
 std::string quote(std::string_view w) {
@@ -61,10 +54,7 @@ struct WordReader {
   }
 
   bool hex(std::string_view key, std::string_view v, uint64_t& n) {
-    if (v.size() != 16 || v.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
-      return fail(quote(v) + " is not a valid " + std::string(key) + " (16 hex digits)");
-    }
-    std::from_chars(v.data(), v.data() + v.size(), n, 16);
+    if (!parse_hex16(v, n)) return fail(quote(v) + " is not a valid " + std::string(key) + " (16 hex digits)");
     return true;
   }
 
@@ -104,7 +94,10 @@ bool parse_words(WordReader& in, std::span<const DigestNamedField> fields, Range
   uint64_t digits = 0, count = 0;
   std::string_view v;
   if (!in.decimal("range", d.range) || !in.decimal("class", digits)) return false;
-  if (digits < 1 || digits > max_digits) return in.fail("class " + std::to_string(digits) + " is not from 1 to 18");
+  if (digits < static_cast<uint64_t>(min_class_digits) || digits > static_cast<uint64_t>(max_class_digits)) {
+    return in.fail("class " + std::to_string(digits) + " is not from " + std::to_string(min_class_digits) + " to " +
+                   std::to_string(max_class_digits));
+  }
   d.digits = static_cast<int32_t>(digits);
   if (!in.decimal("list", count)) return false;
   if (count > INT64_MAX) return in.fail("the list's entry count is too large");
@@ -117,8 +110,39 @@ bool parse_words(WordReader& in, std::span<const DigestNamedField> fields, Range
   return parse_named_fields(in, fields, d);
 }
 
-// The named fields of this program: none yet (a line of the first format is a whole line).
-constexpr std::span<const DigestNamedField> named_fields{};
+// A note's value: one word of letters, digits and ".+-_", at most 40 characters.
+bool note_word(std::string_view v, std::string& fault) {
+  if (v.size() > 40) {
+    fault = "longer than 40 characters";
+    return false;
+  }
+  for (const char ch : v) {
+    const bool ok = (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '.' ||
+                    ch == '+' || ch == '-' || ch == '_';
+    if (!ok) {
+      fault = "only letters, digits and . + - _ may be in it";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The named fields of this program, in the order they are written.
+constexpr DigestNamedField named_field_rows[] = {
+    {"version", DigestFieldRole::note, [](const RangeDigest& d) { return d.version; },
+     [](std::string_view v, RangeDigest& d, std::string& fault) {
+       if (!note_word(v, fault)) return false;
+       d.version = std::string(v);
+       return true;
+     }},
+    {"kernels", DigestFieldRole::note, [](const RangeDigest& d) { return d.kernels; },
+     [](std::string_view v, RangeDigest& d, std::string& fault) {
+       if (!note_word(v, fault)) return false;
+       d.kernels = std::string(v);
+       return true;
+     }},
+};
+constexpr std::span<const DigestNamedField> named_fields{named_field_rows};
 
 // Why the counts of c cannot come from one search of a range, or empty.
 std::string inconsistency(const DigestCounts& c) {
@@ -153,7 +177,12 @@ std::string digest_line(const RangeDigest& d, std::span<const DigestNamedField> 
   }
   line += " checksum " + hex16(d.counts.checksum);
   for (const DigestNamedField& f : fields) {
-    if (const std::string v = f.write(d); !v.empty()) line += " " + std::string(f.key) + " " + v;
+    const std::string v = f.write(d);
+    if (v.empty()) continue;
+    line += ' ';
+    line += f.key;
+    line += ' ';
+    line += v;
   }
   return line;
 }
@@ -169,7 +198,9 @@ std::string digest_field_text(const RangeDigest& d, DigestFieldRole role, std::s
     const std::string v = f.write(d);
     if (v.empty()) continue;
     if (!text.empty()) text += ' ';
-    text += std::string(f.key) + " " + v;
+    text += f.key;
+    text += ' ';
+    text += v;
   }
   return text;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "search/digit_class.hpp"
 #include "search/iq_list_identity.hpp"
 
 // The counts and the checksum of a range. Each field is a sum over the range's pairs, so the
@@ -29,9 +30,15 @@ struct DigestCounts {
 
 struct RangeDigest {
   uint64_t range = 0;
-  int32_t digits = 15;        // the class: n has this many decimal digits
+  int32_t digits = default_class_digits;  // the class: n has this many decimal digits
   IqListIdentity iq_list;
   DigestCounts counts;
+  // Notes on how the range was searched, so that a digest that disagrees can be traced to its
+  // build and processor: the program's version ("1.0") and the kernel set of the fast path
+  // ("scalar", "avx2", "avx512") or "plain" for the plain path. Empty: not said (lines written
+  // before these fields existed).
+  std::string version;
+  std::string kernels;
 
   bool operator==(const RangeDigest&) const = default;
 };
@@ -113,7 +120,7 @@ std::string digest_field_text(const RangeDigest& d, DigestFieldRole role);
 std::string digest_field_text(const RangeDigest& d, DigestFieldRole role, std::span<const DigestNamedField> fields);
 
 // Reads a line as digest_line writes it (no line end): the core keys in their order, one blank
-// between words, decimal numbers without sign or leading zero, the class from 1 to 18, and
+// between words, decimal numbers without sign or leading zero, a class searched (6 to 17), and
 // counts that fit together (t_ge_n <= pairs, followed <= t_ge_n, followed <= terms,
 // cycles + too_long <= followed); then the named fields, each known and at most once. On a
 // fault the result is false, d is left as it was and fault says what is wrong.

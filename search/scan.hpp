@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "search/iq_list.hpp"
+#include "search/iq_list_arrays.hpp"
 #include "search/range_output.hpp"
 #include "search/scan_stats.hpp"
 #include "search/search_config.hpp"
@@ -46,7 +46,7 @@ struct IqPrefix {
   explicit IqPrefix(const IqList& list)
       : iq_values(list.iq_values.get()), iq_sums(list.iq_sums.get()), iq_count(list.iq_count), top(list.iq_count - 1) {}
 
-  // Lowers top while iq_values[top] > limit (10^15 div q for the class of 15 digits).
+  // Lowers top while iq_values[top] > limit (the class's n_ceiling div q).
   void lower_to(uint64_t limit) {
     while (top >= 0 && iq_values[top] > limit) --top;
   }

@@ -6,7 +6,7 @@
 
 #include "arith/fast_sigma.hpp"
 #include "rough/cofactor_sum.hpp"
-#include "search/iq_list.hpp"
+#include "search/iq_list_arrays.hpp"
 #include "search/scan.hpp"
 #include "search/sequence_lanes.hpp"
 
@@ -59,7 +59,8 @@ void scan_window_fast(const Window& w, const SearchConfig& config, RangeOutput& 
   IqPrefix iq(*config.iq_list);
   const uint64_t* iq_values = iq.iq_values;
   const uint64_t* iq_sums = iq.iq_sums;
-  // Each q's pairs start at bottom, the first index with iq * q > 10^14, that is iq > 10^14 div q.
+  // Each q's pairs start at bottom, the first index with iq * q > n_floor (the class's floor, 10^14
+  // for 15 digits), that is iq > n_floor div q.
   int64_t bottom = iq.iq_count;
   ScanProgress progress;
   // The lanes write their lines in pair order, and every pair of an entry is finished before the
@@ -69,7 +70,7 @@ void scan_window_fast(const Window& w, const SearchConfig& config, RangeOutput& 
   for (int32_t i = 0; i < window_size; ++i) {
     if (w.window_rest[i] == 0) continue;
     const uint64_t q = w.window_q[i];
-    // q grows with i, so 10^14 div q only shrinks, and bottom only moves down too.
+    // q grows with i, so n_floor div q only shrinks, and bottom only moves down too.
     iq.lower_to(bounds.n_ceiling / q);
     const int64_t top = iq.top;
     const uint64_t floor_iq = bounds.n_floor / q;
@@ -78,7 +79,7 @@ void scan_window_fast(const Window& w, const SearchConfig& config, RangeOutput& 
     count_scan(stats, &ScanStats::pairs_examined, static_cast<uint64_t>(top + 1));
     digest_window_entry(out.digest, q, sigma_q);
     if (top >= bottom) out.digest.pairs += static_cast<uint64_t>(top - bottom + 1);
-    // Every pair from bottom on has n > 10^14: the fast reject is t >= n alone, that is
+    // Every pair from bottom on has n > n_floor: the fast reject is t >= n alone, that is
     // sigma(iq) sigma(q) >= 2n (sigma(n) >= n, so the subtraction never wraps).
     for (int64_t j = bottom; j <= top; ++j) {
       const uint64_t n = iq_values[j] * q;

@@ -6,7 +6,7 @@
 #include "arith/divisor_sum.hpp"
 #include "arith/small_primes.hpp"
 #include "rough/cofactor_sum.hpp"
-#include "search/iq_list.hpp"
+#include "search/iq_list_arrays.hpp"
 #include "search/scan.hpp"
 
 namespace {
@@ -61,7 +61,7 @@ FollowEnd follow_sequence_plain(const SearchConfig& config, uint64_t n, uint64_t
                      stats);
 }
 
-// The pair loop starts at 0 for every q and drops the pairs with n <= 10^14 one by one.
+// The pair loop starts at 0 for every q and drops the pairs with n <= n_floor one by one.
 void scan_window_plain(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats) {
   const DigitClass& bounds = config.bounds;
   IqPrefix iq(*config.iq_list);

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 struct ScanStats {
-  uint64_t pairs_examined = 0;    // pairs with iq * q <= 10^15
-  uint64_t pairs_fast_pass = 0;   // pairs with n > 10^14 and t >= n
+  uint64_t pairs_examined = 0;    // pairs with iq * q <= n_ceiling
+  uint64_t pairs_fast_pass = 0;   // pairs with n > n_floor and t >= n
   uint64_t t_factored = 0;        // t whose sigma was computed in full
   uint64_t steps_followed = 0;    // sequence terms computed while following
 };

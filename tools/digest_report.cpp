@@ -1,5 +1,6 @@
 // compare: per range, the digests of every file grouped by the work they describe (class and iq
-// list), each group's digests checked field by field. summary: totals per class, and the ranges
+// list), each group's digests checked field by field, and for a disagreement the notes of both
+// lines (the version and the kernels that searched them). summary: totals per class, and the ranges
 // of a span that no file holds.
 #include "tools/digest_report.hpp"
 
@@ -8,6 +9,7 @@
 #include <map>
 #include <tuple>
 
+#include "search/hex_text.hpp"
 #include "tools/digest_reader.hpp"
 
 namespace {
@@ -19,7 +21,9 @@ const char usage_text[] =
     "\n"
     "  compare   per range, whether the digests of the files agree; a range searched with\n"
     "            another class or iq list is different work, not a disagreement. Exit status\n"
-    "            0 when every range searched alike agreed, 1 when some disagreed.\n"
+    "            0 when every range searched alike agreed, 1 when some disagreed. The version\n"
+    "            and the kernel set that searched a range are not compared; for a range that\n"
+    "            disagrees they are shown (\"searched by\").\n"
     "  summary   totals per class (ranges, pairs, terms, cycles) of the ranges from A to B\n"
     "            (default: the smallest to the largest range in the files), and those of\n"
     "            them without a digest.\n"
@@ -27,16 +31,23 @@ const char usage_text[] =
     "\n"
     "A malformed line stops either command with its file, line number and text (exit status 2).\n";
 
-std::string hex16(uint64_t v) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+// A count of range numbers: every range of the 64-bit numbers is 2^64 of them, one more than
+// uint64_t holds.
+using RangeCount = unsigned __int128;
+
+std::string decimal(RangeCount v) {
+  std::string text;
+  do {
+    text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+    v /= 10;
+  } while (v != 0);
   return text;
 }
 
 // Range numbers in ascending order, written as spans: "3 5-9 12".
 struct Spans {
   std::string text;
-  uint64_t count = 0;
+  RangeCount count = 0;
   bool open = false;
   uint64_t first = 0, last = 0;
 
@@ -52,7 +63,7 @@ struct Spans {
   }
   // Every range from a to b (a <= b).
   void add_span(uint64_t a, uint64_t b) {
-    count += b - a + 1;
+    count += RangeCount{b - a} + 1;
     if (open && a == last + 1) {
       last = b;
       return;
@@ -121,6 +132,13 @@ int compare(DigestReader& reader, std::ostream& out, std::ostream& err) {
         differs = true;
         out << "range " << a << ": " << where(reader, *group[0]) << " and " << where(reader, *group[i])
             << " differ in " << differences(group[0]->digest.counts, group[i]->digest.counts) << "\n";
+        // How each was searched (the build, the kernels), where a line says it.
+        const std::string first = digest_field_text(group[0]->digest, DigestFieldRole::note);
+        const std::string other = digest_field_text(group[i]->digest, DigestFieldRole::note);
+        if (!first.empty() || !other.empty()) {
+          out << "range " << a << ": searched by " << (first.empty() ? "(not said)" : first) << " and "
+              << (other.empty() ? "(not said)" : other) << "\n";
+        }
       }
     }
     if (differs) {
@@ -137,13 +155,13 @@ int compare(DigestReader& reader, std::ostream& out, std::ostream& err) {
     return digest_refused;
   }
   out << "ranges: " << ranges << "\n";
-  out << "agree: " << agree.count << (agree.count ? " (" + agree.done() + ")" : "") << "\n";
-  out << "disagree: " << disagree.count << (disagree.count ? " (" + disagree.done() + ")" : "") << "\n";
-  out << "different work (another class or iq list): " << different_work.count
+  out << "agree: " << decimal(agree.count) << (agree.count ? " (" + agree.done() + ")" : "") << "\n";
+  out << "disagree: " << decimal(disagree.count) << (disagree.count ? " (" + disagree.done() + ")" : "") << "\n";
+  out << "different work (another class or iq list): " << decimal(different_work.count)
       << (different_work.count ? " (" + different_work.done() + ")" : "") << "\n";
   for (size_t i = 0; i < only_in.size(); ++i) {
     if (only_in[i].count > 0) {
-      out << "only in " << reader.file_name(i) << ": " << only_in[i].count << " (" << only_in[i].done() << ")\n";
+      out << "only in " << reader.file_name(i) << ": " << decimal(only_in[i].count) << " (" << only_in[i].done() << ")\n";
     }
   }
   return disagree.count == 0 ? digest_ok : digest_differs;
@@ -157,6 +175,7 @@ struct ClassTotals {
   DigestCounts counts;
   Spans missing;
   bool started = false;   // next is set: the span's start, or the first range held
+  bool through = false;   // every range up to 2^64 - 1 is accounted for (next is not set then)
   uint64_t next = 0;      // the smallest range of the span not yet accounted for
   uint64_t first = 0, last = 0;
 };
@@ -170,9 +189,13 @@ void hold(ClassTotals& c, uint64_t a, uint64_t hi) {
     c.started = true;
     c.next = a;
   }
-  if (a < c.next || a > hi) return;
+  if (c.through || a < c.next || a > hi) return;
   if (a > c.next) c.missing.add_span(c.next, a - 1);
-  c.next = a + 1;
+  if (a == UINT64_MAX) {
+    c.through = true;
+  } else {
+    c.next = a + 1;
+  }
 }
 
 bool parse_range(const std::string& s, uint64_t& v) {
@@ -216,7 +239,7 @@ int summary(DigestReader& reader, bool span_given, uint64_t lo, uint64_t hi, std
   if (classes.empty() && span_given) totals(15);
   bool complete = true;
   for (auto& [digits, c] : classes) {
-    if (span_given && c.next <= hi) c.missing.add_span(c.next, hi);
+    if (span_given && !c.through && c.next <= hi) c.missing.add_span(c.next, hi);
     out << "class " << digits << ": " << c.ranges << " ranges";
     if (c.repeated > 0) out << " (" << c.repeated << " held more than once)";
     out << ", " << c.counts.pairs << " pairs, " << c.counts.t_at_least_n << " with t >= n, " << c.counts.terms
@@ -227,7 +250,7 @@ int summary(DigestReader& reader, bool span_given, uint64_t lo, uint64_t hi, std
       out << "none\n";
     } else {
       complete = false;
-      out << c.missing.count << " (" << c.missing.done() << ")\n";
+      out << decimal(c.missing.count) << " (" << c.missing.done() << ")\n";
     }
   }
   if (classes.empty()) out << "no digests\n";

@@ -9,27 +9,33 @@
 #include <string>
 
 #include "search/search_config.hpp"
-#include "tools/iqlist_generate.hpp"
+#include "search/iq_list_rules.hpp"
 #include "tools/iqlist_output.hpp"
 
 namespace {
 
-const char usage_text[] =
-    "Usage: valdrin-iqlist [-o FILE] [--digits D | --limit N]\n"
-    "Writes the iq list that valdrin reads: every even iq <= N whose prime factors are all\n"
-    "at most 53 and that can start a candidate of the search, as \"iq sigma(iq)\" lines,\n"
-    "iq ascending.\n"
-    "\n"
-    "  -o FILE      write to FILE (default: the list name of the class, iqs_selk.txt for\n"
-    "               15 digits, iqs_selk_d<D>.txt for the others, in the current directory);\n"
-    "               - writes to standard output\n"
-    "  --digits D   the list of the D-digit class, 6 <= D <= 17: N = 10^D (default 15)\n"
-    "  --limit N    largest iq, 1 <= N <= 100000000000000000 (default 10^D)\n"
-    "  --help       show this text and exit\n"
-    "  --version    show the version and exit\n"
-    "\n"
-    "The file is written under a temporary name in the same directory and renamed when\n"
-    "complete, so an interrupted run never leaves a partial list.\n";
+// The help text; the class's numbers come from its home (search/digit_class.hpp).
+std::string usage_text() {
+  const std::string digits = std::to_string(min_class_digits) + " <= D <= " + std::to_string(max_class_digits) +
+                             ": N = 10^D (default " + std::to_string(default_class_digits) + ")";
+  return "Usage: valdrin-iqlist [-o FILE] [--digits D | --limit N]\n"
+         "Writes the iq list that valdrin reads: every even iq <= N whose prime factors are all\n"
+         "at most 53 and that can start a candidate of the search, as \"iq sigma(iq)\" lines,\n"
+         "iq ascending.\n"
+         "\n"
+         "  -o FILE      write to FILE (default: the list name of the class, " +
+         class_iq_list_name(default_class_digits) + " for\n"
+         "               " + std::to_string(default_class_digits) +
+         " digits, iqs_selk_d<D>.txt for the others, in the current directory);\n"
+         "               - writes to standard output\n"
+         "  --digits D   the list of the D-digit class, " + digits + "\n"
+         "  --limit N    largest iq, 1 <= N <= " + std::to_string(iq_list_max_limit) + " (default 10^D)\n"
+         "  --help       show this text and exit\n"
+         "  --version    show the version and exit\n"
+         "\n"
+         "The file is written under a temporary name in the same directory and renamed when\n"
+         "complete, so an interrupted run never leaves a partial list.\n";
+}
 
 // Reports a command-line error and returns the exit status for it.
 int usage_error(const std::string& message) {
@@ -54,7 +60,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(usage_text, stdout);
+      std::fputs(usage_text().c_str(), stdout);
       return 0;
     }
     if (arg == "--version") {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/iqlist_generate.hpp"
+#include "search/iq_list_rules.hpp"
 
 // An iq list file being written: a temporary file beside the final name.
 struct iq_list_output {

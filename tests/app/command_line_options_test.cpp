@@ -102,10 +102,25 @@ const RefusedCase refused_cases[] = {
     {{"--digits", "x", "3"}, "valdrin: --digits needs a whole number from 6 to 17, not \"x\""},
     {{"--digits=016", "3"}, "valdrin: --digits needs a whole number from 6 to 17, not \"016\""},
     {{"3", "--digits"}, "valdrin: option --digits needs a value"},
+    {{"--kernels", "avx", "3"}, "valdrin: --kernels needs auto, scalar, avx2 or avx512, not \"avx\""},
+    {{"--kernels=AVX2", "3"}, "valdrin: --kernels needs auto, scalar, avx2 or avx512, not \"AVX2\""},
+    {{"--kernels=", "3"}, "valdrin: --kernels needs auto, scalar, avx2 or avx512, not \"\""},
+    {{"3", "--kernels"}, "valdrin: option --kernels needs a value"},
     // The first fault counts.
     {{"--threads", "0", "--bogus"}, "valdrin: --threads needs a whole number from 1 to 1024, not \"0\""},
     {{"--bogus", "--help"}, "valdrin: unknown option \"--bogus\" (valdrin --help lists the options)"},
 };
+
+TEST(CommandLineOptions, KernelsNameASetOrAuto) {
+  EXPECT_EQ(parse({"3"}).kernels, "auto");
+  for (const char* name : {"auto", "scalar", "avx2", "avx512"}) {
+    const CommandLine r = parse({"--kernels", name, "3"});
+    EXPECT_EQ(r.error, "") << name;
+    EXPECT_EQ(r.kernels, name);
+    EXPECT_EQ(parse({"3", std::string("--kernels=") + name}).kernels, name);
+  }
+  EXPECT_EQ(parse({"--kernels", "avx2", "--kernels", "scalar", "3"}).kernels, "scalar");
+}
 
 TEST(CommandLineOptions, DigitsNameTheClass) {
   EXPECT_EQ(parse({"3", "4"}).digits, 15);
@@ -120,16 +135,17 @@ TEST(CommandLineOptions, RefusedWithTheFirstFault) {
 }
 
 TEST(CommandLineOptions, HelpIsTheUsageTextThenTheOptionsWithoutPlain) {
-  const std::vector<std::string> lines = help_lines(15);
+  const std::vector<std::string> lines = help_lines(15, "avx2");
   ASSERT_GT(lines.size(), size_t{usage_line_count});
   for (int i = 0; i < usage_line_count; ++i) EXPECT_EQ(lines[i], usage_lines[i]);
   std::string rest;
   for (size_t i = usage_line_count; i < lines.size(); ++i) rest += lines[i] + "\n";
   for (const char* option : {"--threads N", "--progress", "--quiet", "--resume", "--digits D", "--help", "--version",
-                             " 9: 83,", " 15: 124999999,", " 17: 12499999999"}) {
+                             "--kernels K", " 9: 83,", " 15: 124999999,", " 17: 12499999999"}) {
     EXPECT_NE(rest.find(option), std::string::npos) << option;
   }
   EXPECT_NE(rest.find("here 15"), std::string::npos) << rest;
+  EXPECT_NE(rest.find("processor runs, here avx2), scalar, avx2 or avx512"), std::string::npos) << rest;
   EXPECT_EQ(rest.find("--plain"), std::string::npos) << rest;
   EXPECT_EQ(std::string(version_line()), "Valdrin version 1.0");
 }

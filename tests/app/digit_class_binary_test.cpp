@@ -33,6 +33,12 @@ TEST(DigitClassBinary, RefusedClassesAndRangesCreateNothing) {
   expect_refused({"--digits", "9", "-1", "3"},
                  "valdrin: the first range number \"-1\" is not a whole number from 0 to 83 (the last range of the "
                  "9-digit class)");
+  // A stray third argument, as valdrin reads nothing after num2 for these classes.
+  for (const std::string third : {"-5", "99999999999999999999999", "9"}) {
+    expect_refused({"--digits", "9", "--threads", "2", "--quiet", "7", "8", third},
+                   "valdrin: a third range argument \"" + third +
+                       "\" was given; the 9-digit class takes two range numbers, num1 and num2");
+  }
   // The class's list is missing: the message names the command that writes it.
   expect_refused({"--digits", "8", "0", "8"},
                  "valdrin: cannot open the iq list file iqs_selk_d8.txt: No such file or directory; "

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../search/end_to_end_support.hpp"
-#include "app/iq_list.hpp"
+#include "app/iq_list_parse.hpp"
 #include "app/iq_list_parallel.hpp"
 #include "app/iq_list_read.hpp"
 #include "app/iq_list_sigma.hpp"

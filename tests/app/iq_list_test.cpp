@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/iq_list.hpp"
+#include "app/iq_list_parse.hpp"
 #include "app/iq_list_read.hpp"
 #include "app/iq_list_sigma.hpp"
 #include "support/iq_list_reference.hpp"

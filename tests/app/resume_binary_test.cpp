@@ -8,10 +8,12 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <initializer_list>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "resume_support.hpp"
@@ -190,6 +192,44 @@ TEST(StopSignals, ExitStatusFilesAtTheCheckpointAndResume) {
     EXPECT_EQ(resumed.exit_code, 0) << resumed.err;
     EXPECT_NE(resumed.out.find("Resuming the search of ranges 1 to 120"), std::string::npos) << resumed.out;
     EXPECT_EQ(resumed.out.substr(resumed.out.size() - 16), "found 0 cycles.\n");
+    expect_same_files(files, ref);
+  }
+}
+
+// A stop that comes while the run still builds its tables, from the moment its files are there:
+// the same line, the files at the checkpoint (no range, or the few done), and the resume completes
+// them. The moments are the checkpoint's appearance and a little after it.
+TEST(StopSignals, AStopRightAfterTheFilesAppearSaysHowToContinue) {
+  RunDir whole;
+  ASSERT_EQ(whole.run({"--threads", "2", cheap_first, cheap_last}).exit_code, 0);
+  const Reference ref = reference_of(SpanFiles(whole.dir.path, cheap_first, cheap_last));
+  struct EarlyStop {
+    int sig;
+    int status;
+    const char* name;
+    int after_ms;
+  };
+  const EarlyStop cases[] = {
+      {SIGINT, 130, "SIGINT", 0}, {SIGTERM, 143, "SIGTERM", 0}, {SIGHUP, 129, "SIGHUP", 0},
+      {SIGINT, 130, "SIGINT", 5}, {SIGTERM, 143, "SIGTERM", 30},
+  };
+  for (const EarlyStop& k : cases) {
+    SCOPED_TRACE(std::string(k.name) + " " + std::to_string(k.after_ms) + " ms after the checkpoint appeared");
+    RunDir run;
+    const SpanFiles files(run.dir.path, cheap_first, cheap_last);
+    Child child = run.start({"--threads", "2", "--quiet", cheap_first, cheap_last});
+    ASSERT_TRUE(wait_for(child, [&] { return std::filesystem::exists(files.checkpoint()); }));
+    if (k.after_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(k.after_ms));
+    signal_child(child, k.sig);
+    const ProcessResult r = wait_child(child);
+    ASSERT_EQ(r.exit_code, k.status) << r.err;
+    const Checkpoint c = checkpoint_of(files);
+    const std::string done = c.range_done ? "the ranges up to " + std::to_string(c.last_range) : "no complete range";
+    EXPECT_EQ(r.err, std::string("valdrin: stopped by ") + k.name + "; the files hold " + done +
+                         "; valdrin --resume 1 120 continues the search\n");
+    expect_stopped_at_checkpoint(files, ref, 1);
+    const ProcessResult resumed = run.run({"--resume", "--threads", "2", cheap_first, cheap_last});
+    EXPECT_EQ(resumed.exit_code, 0) << resumed.err;
     expect_same_files(files, ref);
   }
 }

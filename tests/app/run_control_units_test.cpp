@@ -71,6 +71,8 @@ TEST(RangeNumber, SecondNumberSettledWithItsMessage) {
        "The second number must be not smaller than the first one. The range  5 - 5 will be searched instead", false},
       {{"+4", "0009"}, 4, 9, SecondNumber::given, "", false},
       {{"3", "4", "1"}, 3, 4, SecondNumber::given, "", false},
+      {{"7", "8", "-5"}, 7, 8, SecondNumber::given, "", false},
+      {{"7", "8", "99999999999999999999999", "x"}, 7, 8, SecondNumber::given, "", false},
       {{"99999999999"}, INT32_MAX, INT32_MAX, SecondNumber::missing,
        "I can not find the second parameter. The range 2147483647 - 2147483647 will be searched", false},
       {{"-5", "3"}, 0, 0, SecondNumber::given, "valdrin: the first range number \"-5\" is negative; range numbers are 0 or more", true},
@@ -82,6 +84,8 @@ TEST(RangeNumber, SecondNumberSettledWithItsMessage) {
 // The other classes read unsigned 64-bit numbers up to their last range and refuse the rest.
 TEST(RangeNumber, OtherClassesUpToTheirLastRange) {
   const std::string nine = " (the last range of the 9-digit class)";
+  const std::string third = "valdrin: a third range argument ";
+  const std::string takes_two = " was given; the 9-digit class takes two range numbers, num1 and num2";
   const SettleCase nine_cases[] = {
       {{"0", "83"}, 0, 83, SecondNumber::given, "", false},
       {{"83"}, 83, 83, SecondNumber::missing, "I can not find the second parameter. The range 83 - 83 will be searched", false},
@@ -95,6 +99,12 @@ TEST(RangeNumber, OtherClassesUpToTheirLastRange) {
       {{"+4"}, 0, 0, SecondNumber::given, "valdrin: the first range number \"+4\" is not a whole number from 0 to 83" + nine, true},
       {{"5x"}, 0, 0, SecondNumber::given, "valdrin: the first range number \"5x\" is not a whole number from 0 to 83" + nine, true},
       {{""}, 0, 0, SecondNumber::given, "valdrin: the first range number \"\" is not a whole number from 0 to 83" + nine, true},
+      // Nothing may follow num2, whatever it is.
+      {{"7", "8", "-5"}, 0, 0, SecondNumber::given, third + "\"-5\"" + takes_two, true},
+      {{"7", "8", "99999999999999999999999"}, 0, 0, SecondNumber::given,
+       third + "\"99999999999999999999999\"" + takes_two, true},
+      {{"7", "8", "8"}, 0, 0, SecondNumber::given, third + "\"8\"" + takes_two, true},
+      {{"8", "7", "0", "1"}, 0, 0, SecondNumber::given, third + "\"0\"" + takes_two, true},
   };
   expect_settled(nine_cases, class_with_last_range(9));
   const std::string seventeen = " (the last range of the 17-digit class)";
@@ -102,6 +112,9 @@ TEST(RangeNumber, OtherClassesUpToTheirLastRange) {
       {{"12499999999"}, 12499999999, 12499999999, SecondNumber::missing,
        "I can not find the second parameter. The range 12499999999 - 12499999999 will be searched", false},
       {{"4294967296", "4294967297"}, 4294967296, 4294967297, SecondNumber::given, "", false},
+      {{"1", "2", "3"}, 0, 0, SecondNumber::given,
+       "valdrin: a third range argument \"3\" was given; the 17-digit class takes two range numbers, num1 and num2",
+       true},
       {{"12500000000"}, 0, 0, SecondNumber::given,
        "valdrin: the first range number \"12500000000\" is beyond 0 to 12499999999" + seventeen, true},
       {{"99999999999999999999999"}, 0, 0, SecondNumber::given,

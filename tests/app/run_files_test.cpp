@@ -68,7 +68,7 @@ class RunFiles : public ::testing::Test {
   }
   static std::string too_long(uint64_t a) { return std::to_string(a) + " produces too long sequence"; }
   static std::string digest_of(uint64_t a) {
-    return digest_line(RangeDigest{.range = a, .digits = 15, .iq_list = list, .counts = {.q_kept = a}});
+    return digest_line(RangeDigest{.range = a, .digits = 15, .iq_list = list, .counts = {.q_kept = a}, .version = {}, .kernels = {}});
   }
 
   Checkpoint checkpoint_on_disk() {

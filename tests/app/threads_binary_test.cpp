@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "arith/kernel_set.hpp"
 #include "masked_output.hpp"
 #include "support/pari_oracle.hpp"
 #include "search/range_digest.hpp"
@@ -176,7 +177,10 @@ INSTANTIATE_TEST_SUITE_P(ThreadsBinary, RefusedOptions, ::testing::ValuesIn(refu
 
 TEST(ThreadsBinary, HelpAndVersionOnStandardOutput) {
   std::string help;
-  for (const std::string& line : help_lines(static_cast<int32_t>(std::thread::hardware_concurrency()))) help += line + "\n";
+  const std::string auto_kernels = kernel_set_name(best_kernel_set(processor_features()));
+  for (const std::string& line : help_lines(static_cast<int32_t>(std::thread::hardware_concurrency()), auto_kernels)) {
+    help += line + "\n";
+  }
   const struct {
     std::vector<std::string> args;
     std::string out;

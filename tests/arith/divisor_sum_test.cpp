@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "arith/divisor_sum.hpp"
+#include "arith/divisor_sum_trace.hpp"
 #include "arith/primality.hpp"
 #include "arith/small_primes.hpp"
 #include "support/prime_table_once.hpp"

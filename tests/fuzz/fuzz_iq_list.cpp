@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/iq_list.hpp"
+#include "app/iq_list_parse.hpp"
 #include "support/iq_list_reference.hpp"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/iq_list.hpp"
+#include "app/iq_list_parse.hpp"
 #include "app/iq_list_read.hpp"
-#include "search/iq_list.hpp"
+#include "search/iq_list_arrays.hpp"
 #include "arith/sieving_primes.hpp"
 #include "end_to_end_support.hpp"
 #include "search/scan.hpp"

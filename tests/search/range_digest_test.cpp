@@ -34,7 +34,7 @@ TEST(DigestLine, TextAndReadBack) {
   // The extremes of every field survive the round trip.
   RangeDigest big = sample();
   big.range = UINT64_MAX;
-  big.digits = 18;
+  big.digits = 17;
   big.iq_list = {INT64_MAX, UINT64_MAX};
   big.counts = {UINT64_MAX / 2, UINT64_MAX, UINT64_MAX / 2, 0, 0, 0, 0, UINT64_MAX};
   ASSERT_TRUE(parse_digest_line(digest_line(big), d, fault)) << fault;
@@ -77,8 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Damaged{"sign", "q 220125", "q +220125", "not a valid q"},
                     Damaged{"leading_zero", "q 220125", "q 0220125", "not a valid q"},
                     Damaged{"too_large", "pairs 9876543210", "pairs 18446744073709551616", "not a valid pairs"},
-                    Damaged{"class_0", "class 15", "class 0", "not from 1 to 18"},
-                    Damaged{"class_19", "class 15", "class 19", "not from 1 to 18"},
+                    Damaged{"class_0", "class 15", "class 0", "not from 6 to 17"},
+                    Damaged{"class_5", "class 15", "class 5", "not from 6 to 17"},
+                    Damaged{"class_18", "class 15", "class 18", "not from 6 to 17"},
+                    Damaged{"class_19", "class 15", "class 19", "not from 6 to 17"},
                     Damaged{"two_blanks", "q 220125", "q  220125", "two blanks"},
                     Damaged{"trailing_blank", "00fedcba98765432", "00fedcba98765432 ", "blank at the end"},
                     Damaged{"trailing_text", "00fedcba98765432", "00fedcba98765432 x", "text after"},
@@ -140,6 +142,37 @@ TEST(DigestLine, GrowsByNamedFieldsAndReadsTheFirstFormat) {
   // every named field holds its default.
   EXPECT_FALSE(parse_digest_line(sample_text + " no_such_field 1", d, fault));
   EXPECT_EQ(digest_line(sample()), sample_text);
+}
+
+// The notes of this program's lines: the version and the kernels after the core, in either
+// order when read, never part of the work; a line without them reads with both empty.
+TEST(DigestLine, VersionAndKernelsNotes) {
+  RangeDigest noted = sample();
+  noted.version = "1.0";
+  noted.kernels = "avx2";
+  EXPECT_EQ(digest_line(noted), sample_text + " version 1.0 kernels avx2");
+  EXPECT_EQ(digest_field_text(noted, DigestFieldRole::note), "version 1.0 kernels avx2");
+  EXPECT_EQ(digest_field_text(noted, DigestFieldRole::work), "");
+  RangeDigest d;
+  std::string fault;
+  for (const std::string& tail : {std::string(" version 1.0 kernels avx2"), std::string(" kernels avx2 version 1.0")}) {
+    ASSERT_TRUE(parse_digest_line(sample_text + tail, d, fault)) << tail << ": " << fault;
+    EXPECT_EQ(d, noted) << tail;
+  }
+  ASSERT_TRUE(parse_digest_line(sample_text + " kernels plain", d, fault)) << fault;
+  EXPECT_EQ(d.kernels, "plain");
+  EXPECT_EQ(d.version, "");
+  ASSERT_TRUE(parse_digest_line(sample_text, d, fault)) << fault;
+  EXPECT_EQ(d, sample());
+  const std::pair<std::string, std::string> refused[] = {
+      {" kernels avx/2", "\"avx/2\" is not a valid kernels"},
+      {" version " + std::string(41, '1'), "longer than 40 characters"},
+      {" kernels avx2 kernels scalar", "the field \"kernels\" twice"},
+      {" version", "no value after \"version\""}};
+  for (const auto& [tail, why] : refused) {
+    EXPECT_FALSE(parse_digest_line(sample_text + tail, d, fault)) << tail;
+    EXPECT_NE(fault.find(why), std::string::npos) << tail << ": " << fault;
+  }
 }
 
 TEST(DigestCounts, PartsAddUpToTheWhole) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/iq_list.hpp"
+#include "app/iq_list_parse.hpp"
 #include "search/scan.hpp"
 #include "search_support.hpp"
 #include "support/pari_oracle.hpp"

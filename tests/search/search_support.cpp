@@ -5,9 +5,10 @@
 
 #include <algorithm>
 
-#include "app/iq_list.hpp"
+#include "app/iq_list_parse.hpp"
 #include "rough/rough_table.hpp"
-#include "search/iq_list.hpp"
+#include "search/digit_class.hpp"
+#include "search/iq_list_arrays.hpp"
 #include "support/pari_oracle.hpp"
 #include "support/prime_table_once.hpp"
 
@@ -17,7 +18,7 @@ const RoughTable& test_rough_table() {
 }
 
 IqList& test_iq_list() {
-  static IqList list = make_iq_list(iq_capacity);
+  static IqList list = make_iq_list(max_list_capacity);
   return list;
 }
 

@@ -23,6 +23,13 @@ std::string line(uint64_t a, uint64_t terms = 30, uint64_t checksum = 0x1234, in
   return digest_line(d) + "\n";
 }
 
+// line(a, terms, checksum) with the notes of the build and the kernels that searched it.
+std::string noted(uint64_t a, const std::string& kernels, uint64_t terms = 30, uint64_t checksum = 0x1234) {
+  std::string text = line(a, terms, checksum);
+  text.insert(text.size() - 1, " version 1.0 kernels " + kernels);
+  return text;
+}
+
 std::string lines(std::initializer_list<uint64_t> ranges) {
   std::string text;
   for (const uint64_t a : ranges) text += line(a);
@@ -35,6 +42,9 @@ const std::string first_format_lines =
     "too_long 0 checksum 0000000000001234\n"
     "range 2 class 15 list 7047204 89abcdef018ecd8b q 220000 pairs 1002 t_ge_n 50 followed 5 terms 30 cycles 1 "
     "too_long 0 checksum 0000000000001234\n";
+
+constexpr uint64_t top_range = UINT64_MAX;
+const std::string top = std::to_string(top_range);
 
 struct ToolCase {
   const char* name;
@@ -97,6 +107,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "range 2: old line 2 and new line 2 differ in terms (30 and 31)\n"
                  "ranges: 2\nagree: 1 (1)\ndisagree: 1 (2)\ndifferent work (another class or iq list): 0\n",
                  ""},
+        // The version and the kernels are not compared: lines that differ only there agree; for a
+        // range that disagrees both lines' notes are shown, "(not said)" for a line without them.
+        ToolCase{"compare_other_kernels_agree",
+                 {{"a", noted(1, "avx2") + noted(2, "avx2")}, {"b", noted(1, "scalar") + line(2)}},
+                 {"compare", "a", "b"},
+                 0,
+                 "ranges: 2\nagree: 2 (1-2)\ndisagree: 0\ndifferent work (another class or iq list): 0\n",
+                 ""},
+        ToolCase{"compare_disagreement_shows_how_each_was_searched",
+                 {{"a", noted(1, "avx512") + noted(2, "avx512")}, {"b", noted(1, "scalar", 31) + line(2, 30, 0x9)}},
+                 {"compare", "a", "b"},
+                 1,
+                 "range 1: a line 1 and b line 1 differ in terms (30 and 31)\n"
+                 "range 1: searched by version 1.0 kernels avx512 and version 1.0 kernels scalar\n"
+                 "range 2: a line 2 and b line 2 differ in checksum (0000000000001234 and 0000000000000009)\n"
+                 "range 2: searched by version 1.0 kernels avx512 and (not said)\n"
+                 "ranges: 2\nagree: 0\ndisagree: 2 (1-2)\ndifferent work (another class or iq list): 0\n",
+                 ""},
         ToolCase{"summary_first_format", {{"old", first_format_lines}}, {"summary", "old"}, 0,
                  "class 15: 2 ranges, 2003 pairs, 100 with t >= n, 60 terms, 1 cycles, 0 too long\n"
                  "class 15: ranges 1 to 2 without a digest: none\n",
@@ -153,6 +181,40 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"summary_no_digest_in_span", {{"a", ""}}, {"summary", "--span", "3", "4", "a"}, 1,
                  "class 15: 0 ranges, 0 pairs, 0 with t >= n, 0 terms, 0 cycles, 0 too long\n"
                  "class 15: ranges 3 to 4 without a digest: 2 (3-4)\n",
+                 ""},
+        // The ends of the 64-bit range numbers: the whole of them is 2^64 ranges, and the last
+        // range held leaves nothing after it.
+        ToolCase{"summary_span_of_every_64_bit_range", {{"a", ""}}, {"summary", "--span", "0", top, "a"}, 1,
+                 "class 15: 0 ranges, 0 pairs, 0 with t >= n, 0 terms, 0 cycles, 0 too long\n"
+                 "class 15: ranges 0 to " + top + " without a digest: 18446744073709551616 (0-" + top + ")\n",
+                 ""},
+        ToolCase{"summary_span_at_the_top_holding_the_last",
+                 {{"a", line(top_range) }},
+                 {"summary", "--span", "18446744073709551614", top, "a"},
+                 1,
+                 "class 15: 1 ranges, 999 pairs, 50 with t >= n, 30 terms, 0 cycles, 0 too long\n"
+                 "class 15: ranges 18446744073709551614 to " + top + " without a digest: 1 (18446744073709551614)\n",
+                 ""},
+        ToolCase{"summary_span_of_both_ends_holding_both",
+                 {{"a", line(0) + line(top_range)}},
+                 {"summary", "--span", "0", top, "a"},
+                 1,
+                 "class 15: 2 ranges, 1999 pairs, 100 with t >= n, 60 terms, 0 cycles, 0 too long\n"
+                 "class 15: ranges 0 to " + top + " without a digest: 18446744073709551614 (1-18446744073709551614)\n",
+                 ""},
+        ToolCase{"summary_without_span_up_to_the_last",
+                 {{"a", line(top_range - 2) + line(top_range)}, {"b", line(top_range - 1)}},
+                 {"summary", "a", "b"},
+                 0,
+                 "class 15: 3 ranges, 2994 pairs, 150 with t >= n, 90 terms, 0 cycles, 0 too long\n"
+                 "class 15: ranges 18446744073709551613 to " + top + " without a digest: none\n",
+                 ""},
+        ToolCase{"compare_the_last_range",
+                 {{"a", line(top_range - 1) + line(top_range)}, {"b", line(top_range)}},
+                 {"compare", "a", "b"},
+                 0,
+                 "ranges: 2\nagree: 1 (" + top + ")\ndisagree: 0\ndifferent work (another class or iq list): 0\n"
+                 "only in a: 1 (18446744073709551614)\n",
                  ""},
         ToolCase{"malformed_line_names_file_line_and_text",
                  {{"a", lines({1})}, {"b", line(1) + "range 2 class 15 oops\n"}},

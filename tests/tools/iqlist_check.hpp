@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/iqlist_generate.hpp"
+#include "search/iq_list_rules.hpp"
 
 // Parses a list file: lines "iq sigma\n", decimal without signs or leading zeros, one blank
 // between. Any other byte, an empty line or a missing final line end fails the test and stops

@@ -1,24 +1,30 @@
-// Generating the iq list: every even iq up to a limit whose prime factors are all at most 53
-// and that survives the abundance bound and the gcd rule, with sigma(iq), ascending.
+// The iq list's rules and its generator: every even iq up to a limit whose prime factors are all
+// at most 53 and that survives the abundance bound and the gcd rule, with sigma(iq), ascending.
+// valdrin-iqlist writes the list from here, and the start-up takes a class's last range from the
+// smallest iq the rules keep (search/digit_class.hpp).
 #pragma once
 #include <cstdint>
+#include <span>
 #include <vector>
 
-// The default limit: the largest n of the default class (15 digits).
-inline constexpr uint64_t iq_list_default_limit = 1000000000000000ULL;
+#include "arith/small_primes.hpp"
+#include "search/digit_class.hpp"
 
-// The largest limit: the largest n of the 17-digit class. Every sum stays exact in 64 bits up to
-// it: sigma(iq) / iq < 7.35 for a 53-smooth iq (the product of p/(p-1) over the primes up to 53),
-// so sigma(iq) < 7.35 * 10^17 < 2^63, and the products of the bound stay below 10^35 < 2^128.
-inline constexpr uint64_t iq_list_max_limit = 100000000000000000ULL;
+// The default limit: the largest n of the default class.
+inline constexpr uint64_t iq_list_default_limit = default_digit_class.n_ceiling;
+
+// The largest limit: the largest n of the largest class. Every sum stays exact in 64 bits up to
+// it (10^17): sigma(iq) / iq < 7.35 for a 53-smooth iq (the product of p/(p-1) over the primes
+// up to 53), so sigma(iq) < 7.35 * 10^17 < 2^63, and the products of the bound stay below
+// 10^35 < 2^128.
+inline constexpr uint64_t iq_list_max_limit = digit_class(max_class_digits).n_ceiling;
 
 // The smallest iq of the list of a limit (0 when the list is empty), from the rules alone.
 uint64_t smallest_listed_iq(uint64_t limit);
 
-// The primes up to 53, the only prime factors an iq may have.
-inline constexpr int iq_prime_count = 16;
-inline constexpr uint64_t iq_primes[iq_prime_count] = {2,  3,  5,  7,  11, 13, 17, 19,
-                                                        23, 29, 31, 37, 41, 43, 47, 53};
+// The primes up to 53, the only prime factors an iq may have: the primes the window rejects.
+inline constexpr int iq_prime_count = rejecting_prime_count;
+inline constexpr std::span<const uint64_t, iq_prime_count> iq_primes{small_primes.data(), iq_prime_count};
 
 // One line of the list.
 struct iq_pair {

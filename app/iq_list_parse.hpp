@@ -1,16 +1,11 @@
 // The reader of the iq list file "iqs_selk.txt": the state and faults of one reading, and the
-// parser that checks the text into the arrays of an iq list (search/iq_list.hpp). Reading a file
-// or another source is in iq_list_read.hpp, on threads in iq_list_parallel.hpp, and the check of
-// the divisor sums in iq_list_sigma.hpp.
+// parser that checks the text into the arrays of an iq list (search/iq_list_arrays.hpp). Reading
+// a file or another source is in iq_list_read.hpp, on threads in iq_list_parallel.hpp, and the
+// check of the divisor sums in iq_list_sigma.hpp.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-// Room for the largest class's list (17 digits: 20,334,621 entries); each class's own limit is
-// its DigitClass::list_capacity (20,000,000 up to 15 digits).
-inline constexpr int32_t iq_capacity = 33554432;
-inline constexpr const char* iq_list_file_name = "iqs_selk.txt";
 
 // White space between the numbers, as the C locale's isspace has it: blank, \t, \n, \v, \f, \r.
 inline bool iq_list_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }

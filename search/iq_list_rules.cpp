@@ -1,6 +1,7 @@
-// Generating the iq list: enumeration of the even 53-smooth numbers up to the limit with their
-// divisor sums, and the two rules that drop the iq which can never give a candidate of the search.
-#include "tools/iqlist_generate.hpp"
+// The iq list's rules and its generator: enumeration of the even 53-smooth numbers up to the
+// limit with their divisor sums, and the two rules that drop the iq which can never give a
+// candidate of the search.
+#include "search/iq_list_rules.hpp"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +17,8 @@ using u128 = unsigned __int128;
 // The consecutive primes from 59 on, as many as B(x) needs for any x up to 10^17: the product of
 // the first ten, 59 ... 101 (7.1 * 10^18, still below 2^64), is above it.
 constexpr int run_prime_count = 10;
-constexpr uint64_t run_primes[run_prime_count] = {59, 61, 67, 71, 73, 79, 83, 89, 97, 101};
+constexpr const uint64_t* run_primes = small_primes.data() + rejecting_prime_count;
+static_assert(run_primes[0] == 59 && run_primes[run_prime_count - 1] == 101);
 
 // products[k] and less_one[k]: the products of p and of p - 1 over the first k run primes.
 struct run_tables {
