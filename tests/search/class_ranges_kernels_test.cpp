@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "arith/sieving_primes.hpp"
-#include "search/iq_list.hpp"
+#include "search/iq_list_arrays.hpp"
 #include "search/scan.hpp"
 #include "search/window.hpp"
 #include "search_support.hpp"
 #include "support/kernel_sets.hpp"
-#include "tools/iqlist_generate.hpp"
+#include "search/iq_list_rules.hpp"
 
 namespace {
 
