@@ -1,7 +1,5 @@
-// The table of the avx512 set: the kernels of arith/avx512/ (avx512_kernel_functions.hpp).
+// The table of the avx512 set: the kernels of arith/avx512/.
 #include "arith/avx512/avx512_kernels.hpp"
-
-#include "arith/avx512/avx512_kernel_functions.hpp"
 
 const KernelSet& avx512_kernels() {
   static const KernelSet set{

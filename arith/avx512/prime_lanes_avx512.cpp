@@ -5,7 +5,7 @@
 // forms; only the representation of the residues differs (x R mod n with R = 2^52), and every
 // comparison the tests make (with 1, with -1, with 0, 2 V_(d+1) with V_d) is between residues of
 // the same scale, so the answers are those of strong_test_base2 and strong_lucas_test.
-#include "arith/avx512/avx512_kernel_functions.hpp"
+#include "arith/avx512/avx512_kernels.hpp"
 
 #if defined(__x86_64__)
 #include "arith/avx512/ifma_montgomery.hpp"

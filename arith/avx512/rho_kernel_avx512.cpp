@@ -2,7 +2,7 @@
 // kernel's exact double-precision reduction (see rho_lanes.cpp; moduli below 2^50), twice as
 // wide, with mask registers for the corrections, and the binary gcds of the products with their
 // moduli side by side in 64-bit integer lanes.
-#include "arith/avx512/avx512_kernel_functions.hpp"
+#include "arith/avx512/avx512_kernels.hpp"
 
 #if defined(__x86_64__)
 #include "arith/avx512/ifma_montgomery.hpp"

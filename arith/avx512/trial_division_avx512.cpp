@@ -3,7 +3,7 @@
 // prime p, n is a multiple of p exactly when n p^-1 mod 2^64 <= (2^64 - 1) / p (multiplication
 // by p^-1 permutes the residues mod 2^64 and maps the multiples k p, k <= (2^64 - 1) / p, to k).
 // One low 64-bit product and one unsigned comparison per lane, for every n below 2^64.
-#include "arith/avx512/avx512_kernel_functions.hpp"
+#include "arith/avx512/avx512_kernels.hpp"
 
 #if defined(__x86_64__)
 #include "arith/avx512/ifma_montgomery.hpp"

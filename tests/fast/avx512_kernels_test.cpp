@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "arith/avx512/avx512_kernel_functions.hpp"
+#include "arith/avx512/avx512_kernels.hpp"
 #include "arith/fast_primality.hpp"
 #include "arith/gcd.hpp"
 #include "arith/kernel_set.hpp"
