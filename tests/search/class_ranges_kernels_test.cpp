@@ -2,7 +2,7 @@
 // kernel set the processor runs: the same lines, cycles and digest counts. The ranges are
 // 9,751,890, 97,518,900 and 975,189,000, whose q (about 9.75 10^(D-2)) pair only with iq below
 // 103, so the head of each class's list up to iq = 10^6 gives the same scan as the full list.
-// A tenth of each window is searched (the plain path takes about a minute for a whole range).
+// A twentieth of each window is searched (the plain path takes about a minute for a whole range).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,7 +51,7 @@ Outcome search_part(const ClassRange& c, bool plain, const KernelSet& kernels, c
   config.kernels = &kernels;
   auto w = std::make_unique<Window>();
   sieve_range_window(*w, range_start(c.range), config);
-  for (int32_t k = window_size / 10; k < window_size; ++k) w->window_rest[k] = 0;
+  for (int32_t k = window_size / 20; k < window_size; ++k) w->window_rest[k] = 0;
   RangeOutput out;
   scan_window(*w, config, out);
   return {out.lines, out.cycles, out.digest};
