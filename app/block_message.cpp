@@ -68,3 +68,29 @@ bool decode_block(const std::string& bytes, uint64_t& a, RangeOutput& out) {
   out = std::move(r);
   return true;
 }
+
+std::string encode_part_block(const PartBlock& block) {
+  std::string b;
+  put_uint(b, static_cast<uint32_t>(block.part.first_block), 4);
+  put_uint(b, static_cast<uint32_t>(block.part.end_block), 4);
+  put_uint(b, block.ms, 4);
+  put_uint(b, block.started.size(), 4);
+  b += block.started;
+  for (int k = 0; k < digest_field_count; ++k) put_uint(b, digest_field(block.out.digest, k), 8);
+  return b + encode_block(block.part.range, block.out);
+}
+
+bool decode_part_block(const std::string& bytes, PartBlock& block) {
+  ByteReader in{bytes};
+  PartBlock r;
+  r.part.first_block = static_cast<int32_t>(static_cast<uint32_t>(in.uint(4)));
+  r.part.end_block = static_cast<int32_t>(static_cast<uint32_t>(in.uint(4)));
+  r.ms = static_cast<uint32_t>(in.uint(4));
+  r.started = in.text(in.uint(4));
+  DigestCounts counts;
+  for (int k = 0; k < digest_field_count; ++k) set_digest_field(counts, k, in.uint(8));
+  if (in.short_read || !decode_block(bytes.substr(in.at), r.part.range, r.out) || !r.part.valid()) return false;
+  r.out.digest = counts;
+  block = std::move(r);
+  return true;
+}

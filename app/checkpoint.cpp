@@ -1,10 +1,6 @@
 // The checkpoint file: its text form, its atomic replacement, and the checks before a resume.
 #include "app/checkpoint.hpp"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -13,6 +9,7 @@
 #include <vector>
 
 #include "app/worklog_lines.hpp"
+#include "platform/files.hpp"
 #include "platform/own_file.hpp"
 #include "search/cycle_report.hpp"
 #include "search/hex_text.hpp"
@@ -196,29 +193,15 @@ std::string directory_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // The checkpoint files of the directory of name other than name itself, comma-separated.
 std::string other_checkpoints(const std::string& name) {
   const std::string dir = directory_of(name);
   std::vector<std::string> found;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (const dirent* e = ::readdir(d)) {
-      const std::string f = e->d_name;
-      const std::string path = dir == "." && name.find('/') == std::string::npos ? f : dir + "/" + f;
-      if (f.rfind("checkpoint_korvat_", 0) == 0 && f.size() > 4 && f.substr(f.size() - 4) == ".txt" && path != name) {
-        found.push_back(f);
-      }
+  for (const std::string& f : platform::directory_names(dir)) {
+    const std::string path = dir == "." && name.find('/') == std::string::npos ? f : dir + "/" + f;
+    if (f.rfind("checkpoint_korvat_", 0) == 0 && f.size() > 4 && f.substr(f.size() - 4) == ".txt" && path != name) {
+      found.push_back(f);
     }
-    ::closedir(d);
   }
   std::sort(found.begin(), found.end());
   std::string list;
@@ -265,7 +248,7 @@ bool can_replace_atomically(const std::string& path, std::string& error) {
   for (int i = 0; i < 2; ++i) {
     const OwnFile f = open_own_file(names[i], O_RDONLY, OwnFileCreate::no);
     if (f.fd >= 0) {
-      ::close(f.fd);
+      platform::close_file(f.fd);
     } else if (f.symbolic_link || f.not_regular) {
       error = std::string("valdrin: cannot ") + what[i] + " " + names[i] + ": " + f.why();
       return false;
@@ -280,6 +263,7 @@ bool write_file_atomically(const std::string& path, std::string_view text, std::
     error = "valdrin: cannot " + what + ": " + std::strerror(err);
     return false;
   };
+  using namespace platform;
   if (!can_replace_atomically(path, error)) return false;
   const OwnFile temp_file = open_own_file(temp, O_WRONLY, OwnFileCreate::if_missing);
   if (temp_file.fd < 0) {
@@ -287,29 +271,24 @@ bool write_file_atomically(const std::string& path, std::string_view text, std::
     return false;
   }
   const int fd = temp_file.fd;
-  if (::ftruncate(fd, 0) != 0 || !write_all(fd, text) || ::fsync(fd) != 0) {
+  if (!cut_file(fd, 0) || !platform::write_all(fd, text.data(), text.size()) || !flush_to_disk(fd)) {
     const int err = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
+    close_file(fd);
+    remove_file(temp);
     return fail("write " + temp, err);
   }
-  if (::close(fd) != 0) {
+  if (!close_file(fd)) {
     const int err = errno;
-    ::unlink(temp.c_str());
+    remove_file(temp);
     return fail("write " + temp, err);
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (!replace_file(temp, path)) {
     const int err = errno;
-    ::unlink(temp.c_str());
+    remove_file(temp);
     return fail("rename " + temp + " to " + path, err);
   }
   const std::string dir = directory_of(path);
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return fail("open the directory " + dir + " of " + path, errno);
-  const bool synced = ::fsync(dfd) == 0;
-  const int err = errno;
-  ::close(dfd);
-  if (!synced) return fail("flush the directory " + dir + " of " + path + " to disk", err);
+  if (!flush_directory(dir)) return fail("flush the directory " + dir + " of " + path + " to disk", errno);
   return true;
 }
 
@@ -330,11 +309,10 @@ bool read_checkpoint_file(const std::string& name, Checkpoint& c, std::string& e
   std::string text;
   char buffer[1024];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    const std::ptrdiff_t n = platform::read_some(fd, buffer, sizeof buffer);
     if (n < 0) {
       const int err = errno;
-      ::close(fd);
+      platform::close_file(fd);
       error = "valdrin: cannot read the checkpoint " + name + ": " + std::strerror(err);
       return false;
     }
@@ -342,7 +320,9 @@ bool read_checkpoint_file(const std::string& name, Checkpoint& c, std::string& e
     text.append(buffer, static_cast<size_t>(n));
     if (text.size() > checkpoint_max_bytes) break;
   }
-  ::close(fd);
+  platform::close_file(fd);
+  // A checkpoint saved again by a Windows editor has CRLF line ends; its text is that with LF.
+  for (size_t cr = text.find("\r\n"); cr != std::string::npos; cr = text.find("\r\n", cr)) text.erase(cr, 1);
   std::string fault = "longer than any checkpoint";
   if (text.size() > checkpoint_max_bytes || !parse_checkpoint_text(text, c, fault)) {
     error = "valdrin: the checkpoint " + name + " is damaged (" + fault + "); the run cannot be resumed";

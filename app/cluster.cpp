@@ -5,6 +5,8 @@
 
 #include <mpi.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "app/block_message.hpp"
 #include "app/block_writer.hpp"
 #include "app/range_loop.hpp"
+#include "app/range_parts.hpp"
 #include "app/cluster_launch.hpp"
 #include "app/console.hpp"
 #include "app/range_workers.hpp"
@@ -19,9 +22,10 @@
 
 namespace {
 
-constexpr int tag_range = 1;  // process 0 to another: one range to compute (uint64)
+constexpr int tag_range = 1;  // process 0 to another: a range or a part to compute (3 x uint64: the
+                              // range, its first and its end block)
 constexpr int tag_end = 2;    // process 0 to another: no more ranges, leave
-constexpr int tag_block = 3;  // another to process 0: an encoded block
+constexpr int tag_block = 3;  // another to process 0: an encoded piece of work (encode_part_block)
 
 // How long a waiting loop sleeps between looks at its messages and its threads, in ms.
 constexpr int32_t poll_ms = 1;
@@ -38,40 +42,41 @@ bool message_waiting(int source, int tag, MPI_Status& status) {
   return flag != 0;
 }
 
-// Receives the waiting block of status into a and out; a block that cannot be read ends the job.
-void receive_block(const MPI_Status& status, uint64_t& a, RangeOutput& out) {
+// Receives the waiting piece of status into block; one that cannot be read ends the job.
+void receive_block(const MPI_Status& status, PartBlock& block) {
   int size = 0;
   MPI_Get_count(&status, MPI_BYTE, &size);
   std::string bytes(static_cast<size_t>(size), '\0');
   MPI_Recv(bytes.data(), size, MPI_BYTE, status.MPI_SOURCE, tag_block, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-  if (!decode_block(bytes, a, out)) {
+  if (!decode_part_block(bytes, block)) {
     error_line("valdrin: process " + std::to_string(status.MPI_SOURCE) + " of the MPI job sent a damaged block");
     MPI_Abort(MPI_COMM_WORLD, 1);
   }
 }
 
-// Process 0's view of the ranges: the next to hand out and how many each process holds.
+// Process 0's view of the work: the planner and how many pieces each process holds.
 struct HandOut {
-  uint64_t next;
-  uint64_t last;
+  PartPlanner planner;
   bool more;
   std::vector<int32_t> held;
 };
 
-// Fills process r up to one range per thread; its own ranges go to local.
+// Fills process r up to one piece per thread; its own pieces go to local.
 void fill_up(HandOut& h, int32_t r, RangeWorkers& local) {
   while (h.more && h.held[r] < job_threads[r]) {
+    const std::optional<RangePart> part = h.planner.next();
+    if (!part) {
+      h.more = false;
+      return;
+    }
     if (r == 0) {
-      hand_out_range(local, h.next);
+      hand_out_work(local, *part);
     } else {
-      MPI_Send(&h.next, 1, MPI_UINT64_T, r, tag_range, MPI_COMM_WORLD);
+      const uint64_t message[3] = {part->range, static_cast<uint64_t>(part->first_block),
+                                   static_cast<uint64_t>(part->end_block)};
+      MPI_Send(message, 3, MPI_UINT64_T, r, tag_range, MPI_COMM_WORLD);
     }
     ++h.held[r];
-    if (h.next == h.last) {
-      h.more = false;
-    } else {
-      ++h.next;
-    }
   }
 }
 
@@ -128,32 +133,35 @@ bool cluster_share_go(bool go) {
 // failed write ends the process at the last checkpoint (in the block writer).
 void cluster_root_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
   RangeWorkers local;
-  const uint64_t span = first <= last ? last - first + 1 : 0;
-  job_threads[0] = worker_count(settings.threads, span);
+  // Ranges go out in parts when they are heavy or fewer than the job's threads: every thread of
+  // every process is used then, however few the ranges.
+  job_threads[0] = std::max(settings.threads, 1);
+  int32_t all_threads = 0;
+  for (const int32_t t : job_threads) all_threads += t;
   start_range_workers(local, job_threads[0], settings.search);
-  HandOut h{first, last, first <= last, std::vector<int32_t>(static_cast<size_t>(job_size), 0)};
+  HandOut h{PartPlanner(first, last, all_threads, settings.search, true), first <= last,
+            std::vector<int32_t>(static_cast<size_t>(job_size), 0)};
   for (int32_t r = 0; r < job_size; ++r) fill_up(h, r, local);
 
   if (first <= last) {
     const std::optional<WorkEstimate> work = work_estimate_of(settings.search);
     BlockWriter writer(*settings.streams, first, last, settings.status_line, settings.record_checkpoints,
                        work ? &*work : nullptr);
+    PartAssembly assembly(settings.search);
+    const auto add = [&](PartBlock&& block, int32_t from) {
+      if (auto range = assembly.add(std::move(block))) writer.add(range->first, std::move(range->second));
+      --h.held[from];
+      fill_up(h, from, local);
+    };
     while (!writer.done()) {
       bool received = false;
       for (MPI_Status st; message_waiting(MPI_ANY_SOURCE, tag_block, st);) {
-        uint64_t a = 0;
-        RangeOutput out;
-        receive_block(st, a, out);
-        writer.add(a, std::move(out));
-        --h.held[st.MPI_SOURCE];
-        fill_up(h, st.MPI_SOURCE, local);
+        PartBlock block;
+        receive_block(st, block);
+        add(std::move(block), st.MPI_SOURCE);
         received = true;
       }
-      for (RangeBlock& b : take_finished_blocks(local, received ? 0 : poll_ms)) {
-        writer.add(b.first, std::move(b.second));
-        --h.held[0];
-        fill_up(h, 0, local);
-      }
+      for (PartBlock& b : take_finished_work(local, received ? 0 : poll_ms)) add(std::move(b), 0);
       writer.write_ready();
     }
     writer.finish();
@@ -168,19 +176,19 @@ void cluster_worker_ranges(int32_t threads, const SearchConfig& config) {
   RangeWorkers local;
   start_range_workers(local, threads, config);
   bool ending = false;
-  while (!ending || ranges_in_hand(local) > 0) {
+  while (!ending || work_in_hand(local) > 0) {
     for (MPI_Status status; message_waiting(0, MPI_ANY_TAG, status);) {
       if (status.MPI_TAG == tag_range) {
-        uint64_t a = 0;
-        MPI_Recv(&a, 1, MPI_UINT64_T, 0, tag_range, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-        hand_out_range(local, a);
+        uint64_t message[3] = {0, 0, 0};
+        MPI_Recv(message, 3, MPI_UINT64_T, 0, tag_range, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        hand_out_work(local, range_part(message[0], static_cast<int32_t>(message[1]), static_cast<int32_t>(message[2])));
       } else {
         MPI_Recv(nullptr, 0, MPI_BYTE, 0, status.MPI_TAG, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
         ending = true;
       }
     }
-    for (const RangeBlock& b : take_finished_blocks(local, poll_ms)) {
-      const std::string bytes = encode_block(b.first, b.second);
+    for (const PartBlock& b : take_finished_work(local, poll_ms)) {
+      const std::string bytes = encode_part_block(b);
       MPI_Send(bytes.data(), static_cast<int>(bytes.size()), MPI_BYTE, 0, tag_block, MPI_COMM_WORLD);
     }
   }

@@ -1,6 +1,7 @@
 // The job a run belongs to: one process alone, or the processes of an MPI job (the cluster
 // path, built with VALDRIN_MPI: one process per node, each computing range blocks with all its
-// threads). In a cluster process 0 hands out the ranges one at a time as threads become free,
+// threads). In a cluster process 0 hands out the ranges (and parts of heavy ranges,
+// app/range_parts.hpp) one at a time as threads become free,
 // gathers the blocks and writes the files, the checkpoint and the console exactly as a single
 // process would; the other processes only compute and send their blocks back. A process alone
 // does everything itself. app/cluster.cpp implements this over MPI; app/cluster_alone.cpp for a
@@ -38,7 +39,7 @@ void job_refuse_start(const JobRole& job);
 
 // Searches the ranges first to last (none when first > last) and writes the closing lines, with
 // settings.streams' cycles_found starting at settings.cycles_before. Alone: run_ranges. Process 0
-// of a cluster hands out the ranges, one per thread of every process (its own included,
+// of a cluster hands out the ranges and parts, one per thread of every process (its own included,
 // settings.threads) and the next to a process as each of its blocks comes back, and writes the
 // blocks with the ordered block writer; on return every block is written and the others were
 // told to end. The other processes compute what process 0 hands out until it tells them to end.

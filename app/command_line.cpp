@@ -61,6 +61,8 @@ std::vector<std::string> help_lines(int32_t hardware_threads, const std::string&
       last_ranges_line(),
       "--iq-list F  read the iq list from file F instead of the class's list (any part of a list",
       "             splits a search by iq; a resume must read the same list)",
+      "--priority P low: search at idle priority (nice 19 and the idle I/O class; on Windows",
+      "             IDLE_PRIORITY_CLASS), so that the machine stays responsive; normal (default)",
       "--kernels K  the processor kernels of the arithmetic: auto (the default: the best this",
       "             processor runs, here " + auto_kernels + "), scalar, avx2 or avx512; every set gives the",
       "             same results, and a set the processor lacks is refused",
@@ -109,6 +111,14 @@ std::string set_iq_list(CommandLine& c, std::string_view value) {
   return "";
 }
 
+std::string set_priority(CommandLine& c, std::string_view value) {
+  if (value == "low" || value == "normal") {
+    c.priority = value == "low" ? Priority::low : Priority::normal;
+    return "";
+  }
+  return "valdrin: --priority needs low or normal, not \"" + std::string(value) + "\"";
+}
+
 std::string set_kernels(CommandLine& c, std::string_view value) {
   if (!valid_kernel_choice(std::string(value))) {
     return "valdrin: --kernels needs " + std::string(kernel_choices) + ", not \"" + std::string(value) + "\"";
@@ -140,6 +150,7 @@ const OptionRule option_rules[] = {
     {"--resume", false, set_resume},
     {"--digits", true, set_digits},
     {"--iq-list", true, set_iq_list},
+    {"--priority", true, set_priority},
     {"--kernels", true, set_kernels},
 };
 

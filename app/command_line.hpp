@@ -28,6 +28,12 @@ enum class StatusMode : uint8_t {
   off,        // --quiet
 };
 
+// The scheduling priority of the search.
+enum class Priority : uint8_t {
+  normal,  // --priority normal (the default)
+  low,     // --priority low: idle priority, so that a lent machine stays responsive
+};
+
 inline constexpr int32_t max_threads = 1024;
 
 // What a command line asks for. An option is a field here and a row in the option table of
@@ -42,6 +48,7 @@ struct CommandLine {
   bool resume = false;                        // --resume: continue the interrupted run of num1 num2
   int32_t digits = default_class_digits;      // --digits D: the class of D-digit n (6 to 17)
   std::string iq_list_file;                   // --iq-list FILE: the list read instead of the class's; empty: the class's
+  Priority priority = Priority::normal;       // --priority low|normal
   std::string kernels = "auto";               // --kernels K: auto, scalar, avx2 or avx512
   std::vector<std::string> positional;        // the other arguments in order: num1, num2, ...
   std::string error;                          // non-empty: the command line is refused with this line

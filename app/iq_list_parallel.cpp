@@ -3,10 +3,6 @@
 // token is an iq or a sum (and, for a sum, its iq), and a second pass parses and checks the pairs
 // of every block straight into place. Only a regular list is read this way: anything else goes to
 // the sequential reader, whose result is then the result.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -20,6 +16,7 @@
 #include "app/iq_list_parallel.hpp"
 #include "app/iq_list_read.hpp"
 #include "app/iq_list_sigma.hpp"
+#include "platform/files.hpp"
 
 namespace {
 
@@ -64,7 +61,7 @@ class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
   ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) platform::close_file(fd_);
   }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -77,8 +74,7 @@ class FileDescriptor {
 // Reads exactly length bytes at offset: false on an error or an early end of the file.
 bool read_exactly(int fd, char* buffer, size_t length, uint64_t offset) {
   while (length > 0) {
-    const ssize_t got = ::pread(fd, buffer, length, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
+    const std::ptrdiff_t got = platform::read_at(fd, buffer, length, offset);
     if (got <= 0) return false;
     buffer += got;
     length -= static_cast<size_t>(got);
@@ -233,8 +229,8 @@ bool run_pass(const ListFile& f, size_t threads, const BlockWork& block_work) {
   return !irregular.load();
 }
 
-bool same_file_state(const struct stat& a, const struct stat& b) {
-  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+bool same_file_state(const platform::FileFacts& a, const platform::FileFacts& b) {
+  return a.size == b.size && a.modified == b.modified;
 }
 
 // The parallel reading: true with p's result filled in, or false with p as it was (but for the
@@ -242,11 +238,11 @@ bool same_file_state(const struct stat& a, const struct stat& b) {
 bool read_in_parallel(IqListParse& p, const char* path, int threads, size_t block_size) {
   const bool fresh = p.count == 0 && p.fault == IqListFault::none && p.line == 1 && !p.have_iq;
   if (threads <= 1 || block_size == 0 || !fresh || p.capacity <= 0) return false;
-  const FileDescriptor fd(::open(path, O_RDONLY | O_CLOEXEC));
+  const FileDescriptor fd(platform::open_file(path, platform::file_read));
   if (fd.get() < 0) return false;
-  struct stat opened;
-  if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return false;
-  const auto size = static_cast<uint64_t>(opened.st_size);
+  platform::FileFacts opened;
+  if (!platform::file_facts(fd.get(), opened) || !opened.regular) return false;
+  const uint64_t size = opened.size;
   if (size / 2 < block_size) return false;
 
   ListFile f;
@@ -293,8 +289,8 @@ bool read_in_parallel(IqListParse& p, const char* path, int threads, size_t bloc
   }
   if (count == 0) return false;
 
-  struct stat now;
-  if (::fstat(fd.get(), &now) != 0 || !same_file_state(opened, now)) return false;
+  platform::FileFacts now;
+  if (!platform::file_facts(fd.get(), now) || !same_file_state(opened, now)) return false;
   p.count = static_cast<int32_t>(count);
   p.line = 1 + static_cast<int64_t>(newlines);
   return true;

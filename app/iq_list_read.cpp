@@ -1,14 +1,12 @@
 // Reading the iq list from a file or any other source in large chunks, each cut after its last
 // white space so that no token is split between two parse calls.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "app/iq_list_parse.hpp"
 #include "app/iq_list_read.hpp"
+#include "platform/files.hpp"
 
 namespace {
 
@@ -19,11 +17,7 @@ void record_system_fault(IqListParse& p, IqListFault fault, int error) {
 }
 
 std::ptrdiff_t read_fd(void* source, char* buffer, size_t size) {
-  const int fd = *static_cast<int*>(source);
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, size);
-    if (got >= 0 || errno != EINTR) return got;
-  }
+  return platform::read_some(*static_cast<int*>(source), buffer, size);
 }
 
 }  // namespace
@@ -58,13 +52,12 @@ void iq_list_read(IqListParse& p, IqListSource read, void* source, char* buffer,
 }
 
 void iq_list_read_file(IqListParse& p, const char* path) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  int fd = platform::open_file(path, platform::file_read | platform::file_sequential);
   if (fd < 0) {
     record_system_fault(p, IqListFault::cannot_open, errno);
     return;
   }
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   std::vector<char> buffer(size_t{1} << 20);
   iq_list_read(p, read_fd, &fd, buffer.data(), buffer.size());
-  ::close(fd);
+  platform::close_file(fd);
 }

@@ -2,10 +2,6 @@
 // again, cut back to their recorded lengths, for a resumed one.
 #include "app/output_files.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +14,7 @@
 #include "app/console.hpp"
 #include "app/file_names.hpp"
 #include "app/run_files.hpp"
+#include "platform/files.hpp"
 #include "platform/own_file.hpp"
 #include "search/range_output.hpp"
 
@@ -40,8 +37,8 @@ OwnFile open_for_writing(const std::string& name) {
 
 void give_up(OwnFile& f, const std::string& name) {
   if (f.fd < 0) return;
-  ::close(f.fd);
-  if (f.created) ::unlink(name.c_str());
+  platform::close_file(f.fd);
+  if (f.created) platform::remove_file(name);
 }
 
 // Cuts the files to their lengths, puts the positions at the ends and points the streams at
@@ -50,9 +47,8 @@ bool truncate_and_attach(OutputStreams& out, const int (&fds)[file_count], const
                          const uint64_t (&lengths)[file_count], const char* what) {
   std::FILE* streams[file_count] = {nullptr, nullptr, nullptr};
   for (int i = 0; i < file_count; ++i) {
-    const auto length = static_cast<off_t>(lengths[i]);
-    if (::ftruncate(fds[i], length) != 0 || ::lseek(fds[i], length, SEEK_SET) != length ||
-        (streams[i] = ::fdopen(fds[i], "w")) == nullptr) {
+    if (!platform::cut_file(fds[i], lengths[i]) || !platform::seek_file(fds[i], lengths[i]) ||
+        (streams[i] = platform::stream_of(fds[i])) == nullptr) {
       const int error = errno;
       error_line(std::string("valdrin: cannot ") + what + " " + file_roles[i] + " " + names[i] + ": " + std::strerror(error));
       return false;
@@ -69,9 +65,8 @@ bool truncate_and_attach(OutputStreams& out, const int (&fds)[file_count], const
 bool read_part(int fd, uint64_t from, uint64_t to, const std::function<void(std::string_view)>& take) {
   std::vector<char> buffer(size_t{1} << 16);
   while (from < to) {
-    const ssize_t got = ::pread(fd, buffer.data(), static_cast<size_t>(std::min<uint64_t>(buffer.size(), to - from)),
-                                static_cast<off_t>(from));
-    if (got < 0 && errno == EINTR) continue;
+    const std::ptrdiff_t got =
+        platform::read_at(fd, buffer.data(), static_cast<size_t>(std::min<uint64_t>(buffer.size(), to - from)), from);
     if (got <= 0) {
       if (got == 0) errno = EIO;
       return false;
@@ -118,7 +113,7 @@ bool reopen_output_files(OutputStreams& streams, const Checkpoint& c, const std:
       if (i == 2 && !c.digest_file) {
         give_up(new_digest, names[i]);
       } else if (fds[i] >= 0) {
-        ::close(fds[i]);
+        platform::close_file(fds[i]);
       }
     }
     error_line(message);
@@ -136,10 +131,10 @@ bool reopen_output_files(OutputStreams& streams, const Checkpoint& c, const std:
     const OwnFile existing = open_own_file(names[i], O_RDWR, OwnFileCreate::no);
     fds[i] = existing.fd;
     if (fds[i] < 0) return refuse(head + ": " + existing.why());
-    struct stat st {};
-    if (::fstat(fds[i], &st) != 0) return refuse(head + ": " + std::strerror(errno));
-    if (static_cast<uint64_t>(st.st_size) < lengths[i]) {
-      return refuse(head + " holds " + std::to_string(st.st_size) + " bytes, fewer than the " + std::to_string(lengths[i]) +
+    platform::FileFacts st;
+    if (!platform::file_facts(fds[i], st)) return refuse(head + ": " + std::strerror(errno));
+    if (st.size < lengths[i]) {
+      return refuse(head + " holds " + std::to_string(st.size) + " bytes, fewer than the " + std::to_string(lengths[i]) +
                     " that the checkpoint " + checkpoint_name + " records");
     }
   }

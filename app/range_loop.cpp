@@ -13,22 +13,22 @@
 
 #include "app/block_writer.hpp"
 #include "app/command_line.hpp"
+#include "app/range_parts.hpp"
 #include "app/run_files.hpp"
 #include "app/signals.hpp"
 #include "app/worklog_lines.hpp"
 #include "search/cycle_report.hpp"
-#include "search/scan.hpp"
+#include "search/range_part.hpp"
 #include "search/tick_counter.hpp"
 
-void compute_range(const SearchConfig& config, Window& w, uint64_t a, RangeOutput& out) {
-  const std::string doing = doing_range_line(current_timestamp_prefix(), a);
+void emit_range_start(std::string_view prefix, uint64_t a, RangeOutput& out) {
+  const std::string doing = doing_range_line(prefix, a);
   emit_line(out, Stream::console, doing);
   emit_line(out, Stream::worklog, doing);
-  const uint32_t t0 = tick_ms();
-  sieve_range_window(w, range_start(a), config);
-  scan_window(w, config, out);
-  const uint32_t t1 = tick_ms();
-  emit_line(out, Stream::worklog, range_took_line(t0, t1));
+}
+
+void emit_range_end(const SearchConfig& config, uint64_t a, uint32_t ms, RangeOutput& out) {
+  emit_line(out, Stream::worklog, range_took_line(0, ms));
   const RangeDigest digest{.range = a,
                            .digits = config.bounds.digits,
                            .iq_list = config.list_identity,
@@ -36,6 +36,11 @@ void compute_range(const SearchConfig& config, Window& w, uint64_t a, RangeOutpu
                            .version = program_version(),
                            .kernels = config.plain() ? "plain" : config.kernels->name};
   emit_line(out, Stream::digest, digest_line(digest));
+}
+
+void compute_range(const SearchConfig& config, Window& w, uint64_t a, RangeOutput& out) {
+  emit_range_start(current_timestamp_prefix(), a, out);
+  emit_range_end(config, a, search_range_part(config, w, range_part(a, 0, range_blocks), out), out);
 }
 
 void write_range_block(OutputStreams& streams, RangeOutput& out) {
@@ -51,26 +56,25 @@ int32_t worker_count(int32_t threads, uint64_t ranges) {
 
 namespace {
 
-// The dispatcher: range first + k goes to the worker that draws k. Ranges differ in cost by
-// orders of magnitude, so they are handed out one at a time rather than split in advance.
-struct RangeQueue {
-  uint64_t first = 0;
-  uint64_t count = 0;                // ranges first ... first + count - 1
-  std::atomic<uint64_t> drawn{0};    // the next k to hand out
+// The dispatcher: the planner hands out whole ranges and parts in range order, one at a time,
+// as workers become free (ranges differ in cost by orders of magnitude).
+struct WorkQueue {
+  std::mutex mutex;
+  PartPlanner planner;
 };
 
-// The next range for a worker into a; false when all have been handed out.
-bool take_range(RangeQueue& queue, uint64_t& a) {
-  const uint64_t k = queue.drawn.fetch_add(1, std::memory_order_relaxed);
-  if (k >= queue.count) return false;
-  a = queue.first + k;
+// The next piece of work for a worker into part; false when all has been handed out.
+bool take_work(WorkQueue& queue, RangePart& part) {
+  const std::lock_guard<std::mutex> lock(queue.mutex);
+  const std::optional<RangePart> next = queue.planner.next();
+  if (!next) return false;
+  part = *next;
   return true;
 }
 
-// Blocks the workers have finished and the writer has not yet taken, in the order they finished.
+// Work the workers have finished and the writer has not yet taken, in the order it finished.
 struct FinishedBlock {
-  uint64_t a;
-  RangeOutput out;
+  PartBlock block;
   std::optional<FileEnds> ends;  // when its lines were written through: the files' lengths just after
                                  // them (later ranges' lines may follow before the writer takes it)
 };
@@ -90,23 +94,24 @@ void finish_range(FinishedBlocks& f, FinishedBlock&& block) {
   f.changed.notify_one();
 }
 
-// A worker: its own window, ranges from the queue until none is left or a stop is requested,
-// each block handed to f.
-void run_worker(RangeQueue& queue, FinishedBlocks& f, bool write_through, const RunSettings& settings) {
-  const auto window = std::make_unique<Window>();
-  uint64_t a = 0;
-  while (!(f.watch_stop && stop_requested()) && take_range(queue, a)) {
-    FinishedBlock block{a, {}, std::nullopt};
-    block.out.write_through = write_through ? settings.streams : nullptr;
-    settings.compute(settings.search, *window, a, block.out);
-    if (write_through) block.ends = current_file_ends(*settings.streams);
-    finish_range(f, std::move(block));
+// A worker: its own window, work from the queue until none is left or a stop is requested, each
+// finished piece handed to f.
+void run_worker(WorkQueue& queue, FinishedBlocks& f, bool write_through, const RunSettings& settings) {
+  WorkerWindow window;
+  RangePart part;
+  while (!(f.watch_stop && stop_requested()) && take_work(queue, part)) {
+    FinishedBlock finished;
+    finished.block.part = part;
+    finished.block.out.write_through = write_through ? settings.streams : nullptr;
+    compute_work(settings.search, settings.compute, window, finished.block);
+    if (write_through) finished.ends = current_file_ends(*settings.streams);
+    finish_range(f, std::move(finished));
   }
 }
 
 // Waits (up to the next status update when the line is shown) for blocks or a stop request, and
-// hands the blocks that have come to the writer.
-void hand_finished_blocks(FinishedBlocks& f, BlockWriter& writer) {
+// hands the ranges that are complete to the writer.
+void hand_finished_blocks(FinishedBlocks& f, PartAssembly& assembly, BlockWriter& writer) {
   std::unique_lock<std::mutex> lock(f.mutex);
   const auto ready = [&] { return !f.blocks.empty() || (f.watch_stop && stop_requested()); };
   if (const auto update = writer.next_status_update()) {
@@ -114,15 +119,16 @@ void hand_finished_blocks(FinishedBlocks& f, BlockWriter& writer) {
   } else {
     f.changed.wait(lock, ready);
   }
-  for (FinishedBlock& b : f.blocks) writer.add(b.a, std::move(b.out), b.ends);
+  for (FinishedBlock& b : f.blocks) {
+    if (auto range = assembly.add(std::move(b.block))) writer.add(range->first, std::move(range->second), b.ends);
+  }
   f.blocks.clear();
 }
 
 // The ranges first ... last (first <= last) on the workers, written by this thread.
 void search_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
-  RangeQueue queue;
-  queue.first = first;
-  queue.count = last - first + 1;
+  const bool may_split = settings.threads > 1 && settings.compute == compute_range;
+  WorkQueue queue{{}, PartPlanner(first, last, settings.threads, settings.search, may_split)};
   FinishedBlocks finished;
   finished.watch_stop = settings.record_checkpoints;
   if (finished.watch_stop) {
@@ -134,13 +140,16 @@ void search_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
   const std::optional<WorkEstimate> work = work_estimate_of(settings.search);
   BlockWriter writer(*settings.streams, first, last, settings.status_line, settings.record_checkpoints,
                      work ? &*work : nullptr);
-  const int32_t workers = worker_count(settings.threads, queue.count);
+  PartAssembly assembly(settings.search);
+  // Parts of a range keep every thread busy however few the ranges.
+  const int32_t workers =
+      queue.planner.may_split() ? settings.threads : worker_count(settings.threads, last - first + 1);
   std::vector<std::thread> threads;
   for (int32_t i = 0; i < workers; ++i) {
     threads.emplace_back(run_worker, std::ref(queue), std::ref(finished), workers == 1, std::cref(settings));
   }
   while (!writer.done()) {
-    hand_finished_blocks(finished, writer);
+    hand_finished_blocks(finished, assembly, writer);
     writer.write_ready();
   }
   for (std::thread& t : threads) t.join();

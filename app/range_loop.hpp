@@ -1,9 +1,11 @@
 // The range loop: each range computed into one block of lines (its dated "Doing range" line,
 // the scan's lines, its "Range took" line), and the blocks written in ascending range order.
-// Ranges are handed out one at a time to the workers, each with its own window; the calling
-// thread hands the finished blocks to the ordered block writer (block_writer.hpp).
+// Ranges, and the parts of heavy ranges (range_parts.hpp), are handed out one at a time to the
+// workers, each with its own window; the calling thread puts parts back together into their
+// range's block and hands the blocks to the ordered block writer (block_writer.hpp).
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "search/range_output.hpp"
 #include "search/search_config.hpp"
@@ -14,6 +16,14 @@
 // took" line on the work log. Lines written through or collected, as out says.
 void compute_range(const SearchConfig& config, Window& w, uint64_t a, RangeOutput& out);
 
+// The first lines of range a's block: prefix, then "Doing range <a>*10e6...", on the console and
+// the work log.
+void emit_range_start(std::string_view prefix, uint64_t a, RangeOutput& out);
+
+// The last lines of range a's block, searched in ms milliseconds with the counts out.digest: the
+// "Range took" line on the work log and the range's digest line.
+void emit_range_end(const SearchConfig& config, uint64_t a, uint32_t ms, RangeOutput& out);
+
 // Writes a computed range to streams: its collected lines (none when they were written through)
 // and its cycles, added to streams.cycles_found.
 void write_range_block(OutputStreams& streams, RangeOutput& out);
@@ -22,7 +32,8 @@ void write_range_block(OutputStreams& streams, RangeOutput& out);
 using compute_range_fn = void (*)(const SearchConfig& config, Window& w, uint64_t a, RangeOutput& out);
 
 struct RunSettings {
-  int32_t threads = 1;                       // workers (at most one per range); 1: lines written through
+  int32_t threads = 1;                       // workers (at most one per range unless ranges go out in
+                                             // parts, app/range_parts.hpp); 1: lines written through
   bool status_line = false;                  // the status line on standard error
   compute_range_fn compute = compute_range;
   SearchConfig search;                       // what compute is given for every range

@@ -1,30 +1,28 @@
-// The worker threads of one process: each takes the next queued range, computes its block into
-// a window of its own and puts the block among the finished ones.
+// The worker threads of one process: each takes the next queued piece of work, computes it into
+// a window of its own and puts the result among the finished ones.
 #include "app/range_workers.hpp"
 
 #include <chrono>
-#include <memory>
 
 #include "app/range_loop.hpp"
-#include "search/window.hpp"
 
 namespace {
 
 void work(RangeWorkers& w) {
-  const auto window = std::make_unique<Window>();  // 24 MB: on the heap, one per thread
+  WorkerWindow window;
   std::unique_lock<std::mutex> lock(w.mutex);
   for (;;) {
     w.work_ready.wait(lock, [&w] { return w.closing || !w.queue.empty(); });
     if (w.queue.empty()) return;
-    const uint64_t a = w.queue.front();
+    PartBlock block;
+    block.part = w.queue.front();
     w.queue.pop_front();
     ++w.busy;
     lock.unlock();
-    RangeOutput out;
-    compute_range(w.config, *window, a, out);
+    compute_work(w.config, compute_range, window, block);
     lock.lock();
     --w.busy;
-    w.finished.emplace_back(a, std::move(out));
+    w.finished.push_back(std::move(block));
     w.block_ready.notify_all();
   }
 }
@@ -36,25 +34,25 @@ void start_range_workers(RangeWorkers& w, int32_t count, const SearchConfig& con
   for (int32_t i = 0; i < (count < 1 ? 1 : count); ++i) w.threads.emplace_back(work, std::ref(w));
 }
 
-void hand_out_range(RangeWorkers& w, uint64_t a) {
+void hand_out_work(RangeWorkers& w, const RangePart& part) {
   {
     std::lock_guard<std::mutex> lock(w.mutex);
-    w.queue.push_back(a);
+    w.queue.push_back(part);
   }
   w.work_ready.notify_one();
 }
 
-std::vector<RangeBlock> take_finished_blocks(RangeWorkers& w, int32_t wait_ms) {
+std::vector<PartBlock> take_finished_work(RangeWorkers& w, int32_t wait_ms) {
   std::unique_lock<std::mutex> lock(w.mutex);
   if (w.finished.empty() && wait_ms > 0) {
     w.block_ready.wait_for(lock, std::chrono::milliseconds(wait_ms), [&w] { return !w.finished.empty(); });
   }
-  std::vector<RangeBlock> blocks;
+  std::vector<PartBlock> blocks;
   blocks.swap(w.finished);
   return blocks;
 }
 
-int32_t ranges_in_hand(RangeWorkers& w) {
+int32_t work_in_hand(RangeWorkers& w) {
   std::lock_guard<std::mutex> lock(w.mutex);
   return static_cast<int32_t>(w.queue.size()) + w.busy + static_cast<int32_t>(w.finished.size());
 }

@@ -2,8 +2,6 @@
 // console read.
 #include "app/run_control.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -21,6 +19,8 @@
 #include "app/run_lock.hpp"
 #include "app/signals.hpp"
 #include "arith/prime_table.hpp"
+#include "platform/files.hpp"
+#include "platform/process.hpp"
 #include "arith/sieving_primes.hpp"
 #include "rough/rough_table.hpp"
 #include "search/iq_list_arrays.hpp"
@@ -48,7 +48,7 @@ RunSettings run_settings(const CommandLine& c) {
   s.threads = c.threads > 0 ? c.threads : hardware_threads();
   s.search.path = c.plain ? SearchPath::plain : SearchPath::fast;
   s.search.lanes = !c.serial;
-  s.status_line = c.status == StatusMode::on || (c.status == StatusMode::automatic && ::isatty(STDERR_FILENO) == 1);
+  s.status_line = c.status == StatusMode::on || (c.status == StatusMode::automatic && platform::is_terminal(platform::standard_error));
   return s;
 }
 
@@ -79,6 +79,12 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
     return 0;
   }
   if (c.positional.empty()) return refuse(job, "valdrin: no range numbers given (valdrin --help shows the usage)");
+  // Before the tables and the search threads, which inherit it.
+  if (c.priority == Priority::low) {
+    if (const std::string why = platform::lower_to_idle_priority(); !why.empty() && job.writer) {
+      error_line("valdrin: warning: cannot lower the priority (" + why + "); the search runs at normal priority");
+    }
+  }
   const DigitClass bounds = class_with_last_range(c.digits);
   const RangeArguments r = settle_range_numbers(c.positional, bounds);
   if (!r.error.empty()) return refuse(job, r.error);

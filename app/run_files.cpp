@@ -2,8 +2,6 @@
 // from, and its replacement after each written block once both files are safely on disk.
 #include "app/run_files.hpp"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include "app/output_files.hpp"
 #include "app/run_lock.hpp"
 #include "app/signals.hpp"
+#include "platform/files.hpp"
 #include "search/range_output.hpp"
 #include "search/search_config.hpp"
 
@@ -141,7 +140,7 @@ bool record_range_done(const OutputStreams& streams, uint64_t a, const FileEnds&
   run_files(streams, files);
   if (!lines_written(streams, files)) return false;
   for (const RunFile& f : files) {
-    if (::fsync(::fileno(f.file)) != 0) {
+    if (!platform::flush_to_disk(platform::descriptor_of(f.file))) {
       report_write_failure(f, "flush to disk", errno);
       return false;
     }
@@ -171,10 +170,9 @@ void end_run_at_checkpoint(const OutputStreams& out, bool stopped) {
                                             run_checkpoint.digest_bytes};
   for (int i = 0; i < run_file_count; ++i) {
     if (streams[i] == nullptr) continue;
-    ::flockfile(streams[i]);
+    platform::lock_stream_for_good(streams[i]);
     // A failure leaves more than the checkpoint records, which a resume cuts off in turn.
-    const int ignored = ::ftruncate(::fileno(streams[i]), static_cast<off_t>(lengths[i]));
-    (void)ignored;
+    platform::cut_file(platform::descriptor_of(streams[i]), lengths[i]);
   }
   if (!stopped) {
     release_span_lock();

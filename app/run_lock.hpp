@@ -1,8 +1,8 @@
-// One run per span and directory: a run holds an exclusive lock (flock) on the span's lock file,
-// "lock_korvat_<num1>-<num2>.txt" (file_names.hpp), from before it touches any file until it ends. The kernel
-// releases the lock when the process ends in any way, so a run killed with SIGKILL leaves nothing
-// to clean; a run that ends itself removes the file. The file names its holder: "host <name>"
-// and "pid <id>" lines.
+// One run per span and directory: a run holds an exclusive lock (flock; LockFileEx on Windows) on
+// the span's lock file, "lock_korvat_<num1>-<num2>.txt" (file_names.hpp), from before it touches
+// any file until it ends. The system releases the lock when the process ends in any way, so a run
+// killed with SIGKILL leaves nothing to clean; a run that ends itself removes the file. The file
+// names its holder: "host <name>" and "pid <id>" lines.
 #pragma once
 #include <cstdint>
 
@@ -12,6 +12,6 @@
 // systems) a warning goes to standard error and the run goes on without one.
 bool take_span_lock(int32_t digits, int64_t num1, int64_t num2);
 
-// Removes the lock file while the lock is still held (it is then released as the process ends).
+// Removes the lock file while the lock is still held, then closes it, which releases the lock.
 // Does nothing when no lock is held. Safe to call from any thread at any time, once or more.
 void release_span_lock();

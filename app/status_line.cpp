@@ -2,14 +2,13 @@
 // console lines.
 #include "app/status_line.hpp"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <mutex>
 
 #include "app/work_estimate.hpp"
+#include "platform/files.hpp"
+#include "platform/process.hpp"
 #include "search/range_output.hpp"
 
 namespace {
@@ -60,11 +59,7 @@ std::string status_text;      // the text last drawn
 size_t status_drawn = 0;      // characters of it now on the terminal line
 
 // Columns of standard error's terminal, or 0 when it is not a terminal or does not say.
-size_t terminal_width() {
-  winsize w{};
-  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &w) != 0) return 0;
-  return w.ws_col;
-}
+size_t terminal_width() { return platform::terminal_columns(platform::standard_error); }
 
 void write_stderr(const std::string& s) {
   std::fwrite(s.data(), 1, s.size(), stderr);

@@ -23,6 +23,10 @@ class WorkEstimate {
   // The estimated single-thread seconds of ranges first ... last (0 when first > last).
   double of(uint64_t first, uint64_t last) const;
 
+  // The iq values it was made for, and its seconds per range (the fixed cost of any range).
+  std::span<const uint64_t> iqs() const { return iqs_; }
+  double seconds_per_range() const { return seconds_per_range_; }
+
  private:
   std::span<const uint64_t> iqs_;
   DigitClass bounds_;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/local_time.hpp"
 #include "search/tick_counter.hpp"
 
 namespace {
@@ -31,10 +32,7 @@ std::string timestamp_prefix(const std::tm& t) {
 }
 
 std::string current_timestamp_prefix() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return timestamp_prefix(local);
+  return timestamp_prefix(platform::local_time(std::time(nullptr)));
 }
 
 std::string doing_range_line(std::string_view prefix, uint64_t a) {

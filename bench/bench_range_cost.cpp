@@ -1,8 +1,11 @@
 // What one range costs on the fast path, single-threaded, with the full iq list of its class in
 // the current directory: the window sieve of both paths (alternating), the scan's pass over a
 // window with no live entry, and the scan's cost per pair, measured on a sample of the range's
-// pairs (every s-th live q with every t-th iq of the list, s and t chosen so that about the
-// second argument's pairs remain) and multiplied by the range's exact pairs. Run by hand, a few
+// pairs and multiplied by the range's exact pairs. The sample is whole q with all their iq: each
+// live q is kept with probability 1/s (a generator seeded by the range number, so a sample can be
+// taken again), s chosen so that about the second argument's pairs remain; a range with fewer
+// pairs than that is scanned whole. The cost of a pair depends above all on its iq (σ(iq)/iq
+// decides how often t >= n), so a sample must never thin out the list. Run by hand, a few
 // ranges per process, one class per process (BM_range_cost: 15 digits with iqs_selk.txt,
 // BM_range_cost_d16: 16 digits with iqs_selk_d16.txt, BM_range_cost_d10: 10 digits with
 // iqs_selk_d10.txt):
@@ -13,10 +16,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "app/iq_list_parse.hpp"
@@ -57,21 +62,19 @@ const Tables& tables(int32_t digits) {
   return t;
 }
 
-// Every t-th entry of the full list, as the list the scan reads.
-void take_every_tth_iq(const Tables& full, size_t t, IqList& list) {
-  list = make_iq_list(full.full.iq_count);
-  for (size_t j = 0; j < full.values.size(); j += t) {
-    list.iq_values[list.iq_count] = full.values[j];
-    list.iq_sums[list.iq_count] = full.sums[j];
-    ++list.iq_count;
-  }
+// The processor seconds of this thread that f takes: what a range costs one thread, whether or not
+// the machine is shared (time slices given to other processes are not counted).
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 template <class F>
 double seconds_of(F&& f) {
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = thread_seconds();
   f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return thread_seconds() - t0;
 }
 
 double median(std::vector<double> v) {
@@ -87,10 +90,9 @@ void BM_range_cost(benchmark::State& state) {
   const SievingPrimes sieving(static_cast<uint32_t>(sieving_bound_for_range(bounds.last_range)));
   // The plain sieve of the larger classes takes a second a window: timed once there.
   const int plain_reps = bounds.digits == 15 ? 5 : 1;
-  IqList list;
   SearchConfig config;
   config.bounds = bounds;
-  config.iq_list = &list;
+  config.iq_list = &full.full;
   config.rough_table = full.rough_table.get();
   config.sieving_primes = &sieving;
   auto w = std::make_unique<Window>();
@@ -105,32 +107,26 @@ void BM_range_cost(benchmark::State& state) {
     // The scan's pass over a window without live entries: its cost per range beside the pairs.
     *sample = *w;
     std::fill(std::begin(sample->window_rest), std::end(sample->window_rest), 0);
-    take_every_tth_iq(full, 1, list);
     std::vector<double> pass_s;
     for (int rep = 0; rep < 5; ++rep) {
       RangeOutput out;
       pass_s.push_back(seconds_of([&] { scan_window(*sample, config, out); }));
     }
-    // The sample: r = pairs / target split into s (q) and t (iq), each about sqrt(r).
-    const double r = std::max(1.0, pairs / target);
-    const size_t t = static_cast<size_t>(std::ceil(std::sqrt(r)));
-    const size_t s = static_cast<size_t>(std::ceil(r / static_cast<double>(t)));
+    // The sample: every live q with probability 1 / s, all its iq.
+    const size_t s = static_cast<size_t>(std::max(1.0, std::ceil(pairs / target)));
     *sample = *w;
-    for (int32_t k = 0, live = 0; k < window_size; ++k) {
-      if (sample->window_rest[k] == 0) continue;
-      if (live++ % s != 0) sample->window_rest[k] = 0;
+    std::mt19937_64 pick(a);
+    for (int32_t k = 0; k < window_size; ++k) {
+      if (sample->window_rest[k] != 0 && s > 1 && pick() % s != 0) sample->window_rest[k] = 0;
     }
-    take_every_tth_iq(full, t, list);
-    const double sampled = static_cast<double>(
-        window_pairs(*sample, {list.iq_values.get(), static_cast<size_t>(list.iq_count)}, bounds));
+    const double sampled = static_cast<double>(window_pairs(*sample, full.values, bounds));
     RangeOutput out;
     const double scan_s = seconds_of([&] { scan_window(*sample, config, out); });
     const double per_pair = sampled > 0 ? std::max(0.0, scan_s - median(pass_s)) / sampled : 0;
     state.counters["pairs"] = pairs;
     state.counters["est_pairs"] = estimated_pairs(full.values, a, a, bounds);
     state.counters["sampled"] = sampled;
-    state.counters["q_step"] = static_cast<double>(s);
-    state.counters["iq_step"] = static_cast<double>(t);
+    state.counters["q_step"] = static_cast<double>(s);  // 1: the whole range
     state.counters["ns_pair"] = per_pair * 1e9;
     state.counters["sieve_plain_ms"] = median(plain_s) * 1e3;
     state.counters["sieve_fast_ms"] = median(fast_s) * 1e3;
@@ -161,7 +157,7 @@ constexpr int64_t sample_ranges_10[] = {0,   1,   2,   3,   4,   5,   6,   7,   
 
 template <size_t N>
 void add_ranges(benchmark::internal::Benchmark* b, const int64_t (&ranges)[N], int64_t digits) {
-  for (int64_t a : ranges) b->Args({a, 2000000, digits});
+  for (int64_t a : ranges) b->Args({a, 8000000, digits});
   b->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 }
 
@@ -188,6 +184,119 @@ void add_spans(benchmark::internal::Benchmark* b, const int64_t (&ranges)[N], in
 BENCHMARK(BM_span_pairs)->Name("BM_span_pairs")->Apply([](auto* b) { add_spans(b, sample_ranges_15, 15); });
 BENCHMARK(BM_span_pairs)->Name("BM_span_pairs_d16")->Apply([](auto* b) { add_spans(b, sample_ranges_16, 16); });
 BENCHMARK(BM_span_pairs)->Name("BM_span_pairs_d10")->Apply([](auto* b) { add_spans(b, sample_ranges_10, 10); });
+
+// A check range searched whole, as a single-thread run searches it (the window sieve and the scan
+// with the full list), beside the model's estimate (arguments: range, digits): processor seconds
+// of the thread (whole_s) and wall seconds (wall_s). bench/check_cost_model.sh runs them.
+void BM_whole_range(benchmark::State& state) {
+  const Tables& full = tables(static_cast<int32_t>(state.range(1)));
+  const DigitClass& bounds = full.bounds;
+  const uint64_t a = static_cast<uint64_t>(state.range(0));
+  const SievingPrimes sieving(static_cast<uint32_t>(sieving_bound_for_range(bounds.last_range)));
+  SearchConfig config;
+  config.bounds = bounds;
+  config.iq_list = &full.full;
+  config.rough_table = full.rough_table.get();
+  config.sieving_primes = &sieving;
+  const RangeCostModel* model = class_cost_model(bounds.digits);
+  auto w = std::make_unique<Window>();
+  for (auto _ : state) {
+    RangeOutput out;
+    const auto wall0 = std::chrono::steady_clock::now();
+    const double whole = seconds_of([&] {
+      sieve_range_window(*w, range_start(a), config);
+      scan_window(*w, config, out);
+    });
+    state.counters["whole_s"] = whole;
+    state.counters["pairs"] = static_cast<double>(window_pairs(*w, full.values, bounds));
+    state.counters["wall_s"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    state.counters["model_s"] = model ? estimated_seconds(*model, full.values, a, a, bounds) : 0;
+  }
+}
+
+// Why the sample keeps every iq: one range's cost per pair (ns) measured whole and by both
+// samples of about 2,000,000 pairs, in turn, the least of three runs each (arguments: range,
+// digits). thin_ns: every s-th live q with every t-th iq of the list (s, t about the square root
+// of the ratio); whole_q_ns: every live q with probability 1 / s', all its iq. Where a q pairs
+// with only a few iq of very different cost (t >= n for every pair of iq = 12, for few of
+// iq = 14), thinning the list drops or keeps the costly ones wholesale.
+void BM_sample_methods(benchmark::State& state) {
+  const Tables& full = tables(static_cast<int32_t>(state.range(1)));
+  const DigitClass& bounds = full.bounds;
+  const uint64_t a = static_cast<uint64_t>(state.range(0));
+  const SievingPrimes sieving(static_cast<uint32_t>(sieving_bound_for_range(bounds.last_range)));
+  SearchConfig config;
+  config.bounds = bounds;
+  config.rough_table = full.rough_table.get();
+  config.sieving_primes = &sieving;
+  auto w = std::make_unique<Window>();
+  auto sample = std::make_unique<Window>();
+  sieve_range_window(*w, range_start(a), config);
+  const double pairs = static_cast<double>(window_pairs(*w, full.values, bounds));
+  const double r = std::max(1.0, pairs / 2e6);
+  // The thinned list: every t-th entry.
+  const size_t t = static_cast<size_t>(std::ceil(std::sqrt(r)));
+  const size_t s = static_cast<size_t>(std::ceil(r / static_cast<double>(t)));
+  IqList thin = make_iq_list(full.full.iq_count);
+  std::vector<uint64_t> thin_values;
+  for (size_t j = 0; j < full.values.size(); j += t) {
+    thin.iq_values[thin.iq_count] = full.values[j];
+    thin.iq_sums[thin.iq_count] = full.sums[j];
+    ++thin.iq_count;
+    thin_values.push_back(full.values[j]);
+  }
+  // Scans `kept` (live entries of w, the rest zeroed) with `list` and gives seconds per pair.
+  auto per_pair = [&](const std::vector<bool>& kept, const IqList& list, std::span<const uint64_t> values) {
+    *sample = *w;
+    for (int32_t k = 0; k < window_size; ++k)
+      if (!kept[static_cast<size_t>(k)]) sample->window_rest[k] = 0;
+    config.iq_list = &list;
+    const double n = static_cast<double>(window_pairs(*sample, values, bounds));
+    double best = 1e300;
+    for (int rep = 0; rep < 3; ++rep) {
+      RangeOutput out;
+      best = std::min(best, seconds_of([&] { scan_window(*sample, config, out); }));
+    }
+    return best / n;
+  };
+  std::vector<bool> all(window_size, true), every_sth(window_size, false), whole_q(window_size, false);
+  std::mt19937_64 pick(a);
+  const size_t s_whole = static_cast<size_t>(std::ceil(r));
+  for (int32_t k = 0, live = 0; k < window_size; ++k) {
+    if (w->window_rest[k] == 0) continue;
+    every_sth[static_cast<size_t>(k)] = live++ % s == 0;
+    whole_q[static_cast<size_t>(k)] = pick() % s_whole == 0;
+  }
+  for (auto _ : state) {
+    state.counters["whole_ns"] = 1e9 * per_pair(all, full.full, full.values);
+    state.counters["thin_ns"] = 1e9 * per_pair(every_sth, thin, thin_values);
+    state.counters["whole_q_ns"] = 1e9 * per_pair(whole_q, full.full, full.values);
+  }
+  state.counters["pairs"] = pairs;
+  state.counters["iq_step"] = static_cast<double>(t);
+  state.counters["q_step"] = static_cast<double>(s);
+}
+
+BENCHMARK(BM_sample_methods)->Args({1000000, 15})->Args({3000000, 15})->Args({10000000, 15})
+    ->Args({30000000, 15})->Args({70, 10})->Args({300000, 15})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The check ranges: spread over each modelled class and none of them a sample range, so that a
+// check also tests the model between its samples.
+constexpr int64_t check_ranges_15[] = {150000,   300000,   700000,   1500000,  3000000,  7000000,  15000000,
+                                       25000000, 45000000, 57000000, 65000000, 75000000, 95000000, 120000000};
+constexpr int64_t check_ranges_16[] = {3000000,   7000000,   15000000,  35000000,  70000000,  150000000,
+                                       250000000, 450000000, 520000000, 580000000, 650000000, 750000000, 950000000};
+constexpr int64_t check_ranges_10[] = {15, 30, 70, 150, 250, 350, 450, 520, 580, 650, 750, 850, 950, 1050, 1200};
+
+template <size_t N>
+void add_checks(benchmark::internal::Benchmark* b, const int64_t (&ranges)[N], int64_t digits) {
+  for (int64_t a : ranges) b->Args({a, digits});
+  b->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+}
+
+BENCHMARK(BM_whole_range)->Name("BM_whole_range")->Apply([](auto* b) { add_checks(b, check_ranges_15, 15); });
+BENCHMARK(BM_whole_range)->Name("BM_whole_range_d16")->Apply([](auto* b) { add_checks(b, check_ranges_16, 16); });
+BENCHMARK(BM_whole_range)->Name("BM_whole_range_d10")->Apply([](auto* b) { add_checks(b, check_ranges_10, 10); });
 
 // The model's estimate of the whole 15-digit class and what computing it costs.
 void BM_class_estimate(benchmark::State& state) {

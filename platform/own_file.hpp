@@ -2,8 +2,12 @@
 // the checkpoint and its temporary file, the cycles file, the work log, the digest file, the list
 // generator's temporary file): never through a symbolic link, and only when what is opened is a
 // regular file. Every open of such a file goes through open_own_file. Files that are only read,
-// such as the iq list, are opened in the usual way and may be symbolic links.
+// such as the iq list, are opened in the usual way and may be symbolic links. On Windows a
+// symbolic link is any reparse point (a symbolic link, a junction, a mount point), and the file
+// is opened as platform/files.hpp opens files: shared for reading, writing and removal.
 #pragma once
+#include <fcntl.h>  // O_RDONLY, O_WRONLY, O_RDWR
+
 #include <cerrno>
 #include <string>
 

@@ -9,20 +9,22 @@ namespace {
 uint64_t span_first_q(uint64_t first) { return range_start(first); }
 uint64_t span_last_q(uint64_t last) { return last * window_size + window_size - 1; }
 
-// Cost per pair from range 0 up, measured single-threaded on 24/12/2026 on 42 sample ranges
-// (doc/search-speed.md, "The cost of a class"), as bench/class_cost.py prints it.
+// Cost per pair from range 0 up, measured single-threaded on 25/12/2026 on 42 sample ranges of
+// whole q with all their iq (doc/search-speed.md, "The cost of a class"), as bench/class_cost.py
+// prints it, divided by 1.666: the machine ran that much slower that day than on 24/12, when the
+// other figures of doc/ were taken (the median over the 19 sample ranges scanned whole both days).
 constexpr CostPiece fifteen_digit_pieces[] = {
-    {0, 3.926e-06}, {1, 3.730e-06}, {2, 3.699e-06}, {5, 3.622e-06},
-    {10, 3.521e-06}, {20, 3.470e-06}, {50, 3.482e-06}, {100, 3.387e-06},
-    {200, 3.241e-06}, {500, 3.266e-06}, {1000, 3.097e-06}, {2000, 2.888e-06},
-    {5000, 2.865e-06}, {10000, 2.838e-06}, {20000, 2.427e-06}, {50000, 2.111e-06},
-    {100000, 2.171e-06}, {200000, 2.056e-06}, {500000, 2.125e-06}, {1000000, 2.206e-06},
-    {2000000, 1.549e-06}, {5000000, 1.006e-06}, {10000000, 8.853e-07}, {20000000, 8.032e-07},
-    {30000000, 9.638e-07}, {40000000, 1.078e-06}, {49999999, 7.500e-07}, {50000001, 3.967e-07},
-    {55555554, 4.513e-07}, {55555556, 5.077e-07}, {60000000, 5.297e-07}, {62499999, 6.537e-07},
-    {62500001, 8.230e-07}, {70000000, 8.586e-07}, {80000000, 8.238e-07}, {83333332, 4.271e-07},
-    {83333334, 4.111e-08}, {90000000, 4.161e-08}, {100000000, 4.381e-08}, {110000000, 4.399e-08},
-    {124000000, 4.132e-08}, {124999999, 3.984e-08},
+    {0, 3.585e-06}, {1, 3.465e-06}, {2, 3.523e-06}, {5, 3.658e-06},
+    {10, 3.550e-06}, {20, 3.303e-06}, {50, 3.170e-06}, {100, 3.163e-06},
+    {200, 3.117e-06}, {500, 3.039e-06}, {1000, 2.828e-06}, {2000, 2.737e-06},
+    {5000, 2.713e-06}, {10000, 2.534e-06}, {20000, 2.218e-06}, {50000, 1.956e-06},
+    {100000, 2.017e-06}, {200000, 1.906e-06}, {500000, 1.696e-06}, {1000000, 1.489e-06},
+    {2000000, 1.187e-06}, {5000000, 1.192e-06}, {10000000, 1.004e-06}, {20000000, 8.265e-07},
+    {30000000, 1.130e-06}, {40000000, 1.119e-06}, {49999999, 6.513e-07}, {50000001, 3.960e-07},
+    {55555554, 5.388e-07}, {55555556, 5.535e-07}, {60000000, 5.052e-07}, {62499999, 6.315e-07},
+    {62500001, 8.806e-07}, {70000000, 8.691e-07}, {80000000, 6.609e-07}, {83333332, 3.500e-07},
+    {83333334, 3.472e-08}, {90000000, 3.891e-08}, {100000000, 4.441e-08}, {110000000, 4.103e-08},
+    {124000000, 4.382e-08}, {124999999, 5.070e-08},
 };
 
 // The same for the 16-digit class (45 sample ranges, its full list of 12,136,449 entries).
@@ -57,7 +59,7 @@ constexpr CostPiece ten_digit_pieces[] = {
 
 }  // namespace
 
-const RangeCostModel fifteen_digit_cost = {.pieces = fifteen_digit_pieces, .seconds_per_range = 0.0078};
+const RangeCostModel fifteen_digit_cost = {.pieces = fifteen_digit_pieces, .seconds_per_range = 0.0073};
 const RangeCostModel sixteen_digit_cost = {.pieces = sixteen_digit_pieces, .seconds_per_range = 0.0099};
 const RangeCostModel ten_digit_cost = {.pieces = ten_digit_pieces, .seconds_per_range = 0.0066};
 

@@ -162,6 +162,8 @@ DigestCounts& DigestCounts::operator+=(const DigestCounts& o) {
 
 uint64_t digest_field(const DigestCounts& c, int k) { return c.*count_members[k]; }
 
+void set_digest_field(DigestCounts& c, int k, uint64_t v) { c.*count_members[k] = v; }
+
 std::span<const DigestNamedField> digest_named_fields() { return named_fields; }
 
 std::string digest_line(const RangeDigest& d) { return digest_line(d, named_fields); }

@@ -77,6 +77,8 @@ inline constexpr int digest_field_count = 8;
 
 // The k-th field of c, in the order of digest_fields.
 uint64_t digest_field(const DigestCounts& c, int k);
+// Sets the k-th field of c to v.
+void set_digest_field(DigestCounts& c, int k, uint64_t v);
 
 // How the line grows. A digest line is the core fields in their fixed order (range, class, list,
 // then the counts of digest_fields; every line since the first digests has them), followed by

@@ -7,11 +7,12 @@
 #include "search/scan_paths.hpp"
 #include "search/tick_counter.hpp"
 
-void scan_window(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats) {
+void scan_window(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats,
+                 EntrySpan entries) {
   if (config.plain()) {
-    scan_window_plain(w, config, out, stats);
+    scan_window_plain(w, config, out, stats, entries);
   } else {
-    scan_window_fast(w, config, out, stats);
+    scan_window_fast(w, config, out, stats, entries);
   }
 }
 

@@ -12,8 +12,16 @@
 #include "search/sequence_walk.hpp"
 #include "search/window.hpp"
 
-// Scans the window w against the iq list on config's path; lines go to out. stats may be null.
-void scan_window(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats = nullptr);
+// The window entries a scan covers: first ... end - 1 (the whole window by default).
+struct EntrySpan {
+  int32_t first = 0;
+  int32_t end = window_size;
+};
+
+// Scans the entries of the window w in entries against the iq list on config's path; lines go to
+// out. stats may be null. A span's lines and counts are those the whole scan has for its entries.
+void scan_window(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats = nullptr,
+                 EntrySpan entries = {});
 
 // The serial follower on config's path: the terms after t of a pair's sequence from x2 = s(t)
 // (walk_starts holds), while they stay in (term floor, t); a return to n goes to report_cycle,

@@ -54,7 +54,8 @@ FollowEnd follow_sequence_fast(const SearchConfig& config, uint64_t n, uint64_t 
       out, stats);
 }
 
-void scan_window_fast(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats) {
+void scan_window_fast(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats,
+                      EntrySpan entries) {
   const DigitClass& bounds = config.bounds;
   IqPrefix iq(*config.iq_list);
   const uint64_t* iq_values = iq.iq_values;
@@ -67,7 +68,7 @@ void scan_window_fast(const Window& w, const SearchConfig& config, RangeOutput& 
   // entry's progress line.
   std::unique_ptr<SequenceLanes> lanes;
   if (config.lanes) lanes = std::make_unique<SequenceLanes>(config, out, stats);
-  for (int32_t i = 0; i < window_size; ++i) {
+  for (int32_t i = entries.first; i < entries.end; ++i) {
     if (w.window_rest[i] == 0) continue;
     const uint64_t q = w.window_q[i];
     // q grows with i, so n_floor div q only shrinks, and bottom only moves down too.

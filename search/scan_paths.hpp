@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "search/range_output.hpp"
+#include "search/scan.hpp"
 #include "search/scan_stats.hpp"
 #include "search/search_config.hpp"
 #include "search/sequence_walk.hpp"
@@ -22,8 +23,10 @@ uint64_t sigma_scan(const RoughTable& table, uint64_t x);
 uint64_t sigma_scan_fast(const KernelSet& kernels, const RoughTable& table, uint64_t x);
 
 // scan_window and follow_sequence (scan.hpp) on each path.
-void scan_window_plain(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats);
-void scan_window_fast(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats);
+void scan_window_plain(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats,
+                       EntrySpan entries);
+void scan_window_fast(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats,
+                      EntrySpan entries);
 FollowEnd follow_sequence_plain(const SearchConfig& config, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,
                                 ScanStats* stats);
 FollowEnd follow_sequence_fast(const SearchConfig& config, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,

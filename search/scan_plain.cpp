@@ -62,11 +62,12 @@ FollowEnd follow_sequence_plain(const SearchConfig& config, uint64_t n, uint64_t
 }
 
 // The pair loop starts at 0 for every q and drops the pairs with n <= n_floor one by one.
-void scan_window_plain(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats) {
+void scan_window_plain(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats,
+                       EntrySpan entries) {
   const DigitClass& bounds = config.bounds;
   IqPrefix iq(*config.iq_list);
   ScanProgress progress;
-  for (int32_t i = 0; i < window_size; ++i) {
+  for (int32_t i = entries.first; i < entries.end; ++i) {
     if (w.window_rest[i] == 0) continue;
     const uint64_t q = w.window_q[i];
     iq.lower_to(bounds.n_ceiling / q);

@@ -2,6 +2,7 @@
 #include "tools/digest_reader.hpp"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -24,7 +25,8 @@ DigestReader::DigestReader(const std::vector<std::string>& files) : names_(files
   for (size_t i = 0; i < files.size(); ++i) {
     auto f = std::make_unique<File>();
     f->index = i;
-    f->in.open(files[i], std::ios::binary);
+    // The name is UTF-8 text; the path takes it as such (wide characters on Windows).
+    f->in.open(std::filesystem::path(reinterpret_cast<const char8_t*>(files[i].c_str())), std::ios::binary);
     if (!f->in) {
       error_ = "valdrin-digest: cannot read " + files[i];
       return;
@@ -49,6 +51,7 @@ bool DigestReader::advance(File& f) {
     return !f.in.bad();
   }
   ++f.line;
+  if (!text.empty() && text.back() == '\r') text.pop_back();  // a line end of a Windows editor
   const std::string where = names_[f.index] + ":" + std::to_string(f.line) + ": ";
   std::string fault;
   if (f.in.eof()) {

@@ -1,6 +1,5 @@
 // valdrin-iqlist: writes the iq list file of a digit class ("iqs_selk.txt" for 15 digits) that
 // the search reads.
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -8,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files.hpp"
+#include "platform/process.hpp"
 #include "search/search_config.hpp"
 #include "search/iq_list_rules.hpp"
 #include "tools/iqlist_output.hpp"
@@ -53,7 +54,9 @@ bool parse_number(const char* text, uint64_t low, uint64_t high, uint64_t& value
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** raw_argv) {
+  platform::prepare_standard_descriptors();
+  const std::vector<std::string> argv = platform::program_arguments(argc, raw_argv);
   std::string output;
   uint64_t limit = 0;  // 0: 10^D
   uint64_t digits = default_class_digits;
@@ -69,7 +72,7 @@ int main(int argc, char** argv) {
     }
     if (arg == "-o" || arg == "--limit" || arg == "--digits") {
       if (i + 1 >= argc) return usage_error("option " + arg + " needs a value");
-      const char* value = argv[++i];
+      const char* value = argv[++i].c_str();
       if (arg == "-o") {
         output = value;
         if (output.empty()) return usage_error("-o needs a file name");
@@ -92,7 +95,7 @@ int main(int argc, char** argv) {
 
   if (output == "-") {
     const std::vector<iq_pair> list = generate_iq_list(limit);
-    if (!write_iq_pairs(STDOUT_FILENO, list)) {
+    if (!write_iq_pairs(platform::standard_output, list)) {
       std::fprintf(stderr, "valdrin-iqlist: cannot write to standard output: %s\n", std::strerror(errno));
       return 1;
     }

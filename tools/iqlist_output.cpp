@@ -2,39 +2,35 @@
 // is renamed to the final name once complete, or removed when the run fails or is stopped.
 #include "tools/iqlist_output.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <iterator>
+#include <mutex>
 #include <random>
 
+#include "platform/files.hpp"
 #include "platform/own_file.hpp"
+#include "platform/process.hpp"
+#include "platform/stop_events.hpp"
 
 namespace {
 
-// The temporary file that a stopping signal must remove, and whether there is one.
-char pending_temp[4096];
-volatile sig_atomic_t pending_active = 0;
+// The temporary file that a stop event must remove (empty: none), guarded by pending_mutex so
+// that no event comes between its creation and its registration.
+std::mutex pending_mutex;
+std::string pending_temp;
 
-constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction saved_actions[std::size(cleanup_signals)];
-struct sigaction saved_xfsz;
-
-// Removes the pending temporary file, then ends the process by the signal's default action.
-extern "C" void remove_pending_temp(int sig) {
-  if (pending_active) unlink(pending_temp);
-  signal(sig, SIG_DFL);
-  raise(sig);
+// Removes the pending temporary file, then ends the process as the event ends it.
+void remove_pending_temp(int kind) {
+  {
+    const std::lock_guard<std::mutex> lock(pending_mutex);
+    if (!pending_temp.empty()) platform::remove_file(pending_temp);
+  }
+  platform::end_process_by(kind);
 }
 
-// Puts back the signal actions that open_iq_list_output replaced.
-void restore_signals() {
-  for (size_t i = 0; i < std::size(cleanup_signals); ++i) sigaction(cleanup_signals[i], &saved_actions[i], nullptr);
-  sigaction(SIGXFSZ, &saved_xfsz, nullptr);
+void forget_pending_temp() {
+  const std::lock_guard<std::mutex> lock(pending_mutex);
+  pending_temp.clear();
 }
 
 // Writes the decimal digits of v ending just before end; returns the first digit's position.
@@ -46,25 +42,13 @@ char* decimal_before(char* end, uint64_t v) {
   return end;
 }
 
-// Writes all of buf to fd, resuming after short writes and interruptions.
-bool write_all(int fd, const char* buf, size_t len) {
-  while (len > 0) {
-    const ssize_t w = write(fd, buf, len);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    buf += w;
-    len -= static_cast<size_t>(w);
-  }
-  return true;
-}
+bool write_all(int fd, const char* buf, size_t len) { return platform::write_all(fd, buf, len); }
 
 // The directory part of a path, "." when it has none.
 std::string directory_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
+  const size_t slash = path.find_last_of(platform::path_separators);
   if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
+  if (slash == 0) return path.substr(0, 1);
   return path.substr(0, slash);
 }
 
@@ -74,7 +58,7 @@ std::string directory_of(const std::string& path) {
 OwnFile create_temporary(std::string& pattern) {
   static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device seed;
-  std::mt19937_64 pick(seed() ^ (static_cast<uint64_t>(getpid()) << 32));
+  std::mt19937_64 pick(seed() ^ (static_cast<uint64_t>(platform::process_id()) << 32));
   OwnFile f;
   for (int attempt = 0; attempt < 1000; ++attempt) {
     for (size_t i = pattern.size() - 6; i < pattern.size(); ++i) pattern[i] = letters[pick() % (sizeof letters - 1)];
@@ -116,39 +100,24 @@ bool write_iq_pairs(int fd, const std::vector<iq_pair>& list) {
 
 bool open_iq_list_output(const std::string& path, iq_list_output& out, std::string& error) {
   const std::string dir = directory_of(path);
-  const size_t slash = path.rfind('/');
+  const size_t slash = path.find_last_of(platform::path_separators);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty()) {
     error = "not a file name: " + path;
     return false;
   }
-  std::string temp = (dir == "/" ? "" : dir) + "/." + name + ".tmp.XXXXXX";
-  if (temp.size() >= sizeof pending_temp) {
-    error = "output path too long: " + path;
-    return false;
+  static std::once_flag watching;
+  std::call_once(watching, [] { platform::watch_stop_events(remove_pending_temp); });
+  std::string temp =
+      (slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1)) + "." + name + ".tmp.XXXXXX";
+  OwnFile created;
+  {
+    // No stop event comes between the creation of the file and its registration for removal.
+    const std::lock_guard<std::mutex> lock(pending_mutex);
+    created = create_temporary(temp);
+    if (created.fd >= 0) pending_temp = temp;
   }
-
-  // The stopping signals stay blocked until the temporary file is registered for removal, so
-  // none can arrive between its creation and its registration.
-  sigset_t block, old;
-  sigemptyset(&block);
-  for (int s : cleanup_signals) sigaddset(&block, s);
-  sigprocmask(SIG_BLOCK, &block, &old);
-  const OwnFile created = create_temporary(temp);
   const int fd = created.fd;
-  if (fd >= 0) {
-    std::memcpy(pending_temp, temp.c_str(), temp.size() + 1);
-    pending_active = 1;
-    struct sigaction action {};
-    action.sa_handler = remove_pending_temp;
-    sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < std::size(cleanup_signals); ++i) sigaction(cleanup_signals[i], &action, &saved_actions[i]);
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGXFSZ, &ignore, &saved_xfsz);
-  }
-  sigprocmask(SIG_SETMASK, &old, nullptr);
   if (fd < 0) {
     error = "cannot create a temporary file in " + dir + ": " + created.why();
     return false;
@@ -170,23 +139,18 @@ bool commit_iq_list_output(iq_list_output& out, const std::vector<iq_pair>& list
     }
   };
   check(write_iq_pairs(out.fd, list), "cannot write");
-  if (failed == nullptr) check(fsync(out.fd) == 0, "cannot flush to disk");
-  check(close(out.fd) == 0, "cannot close");
+  if (failed == nullptr) check(platform::flush_to_disk(out.fd), "cannot flush to disk");
+  check(platform::close_file(out.fd), "cannot close");
   out.fd = -1;
-  if (failed == nullptr) check(rename(out.temp.c_str(), out.path.c_str()) == 0, "cannot rename");
-  if (failed != nullptr) unlink(out.temp.c_str());
-  pending_active = 0;
-  restore_signals();
+  if (failed == nullptr) check(platform::replace_file(out.temp, out.path), "cannot rename");
+  if (failed != nullptr) platform::remove_file(out.temp);
+  forget_pending_temp();
   if (failed != nullptr) {
     const bool renaming = std::strcmp(failed, "cannot rename") == 0;
     error = failure(failed, renaming ? out.temp + " to " + out.path : out.temp, cause);
     return false;
   }
   // Make the rename itself durable; the list is complete already, so a failure is not fatal.
-  const int dfd = open(directory_of(out.path).c_str(), O_RDONLY | O_DIRECTORY);
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
-  }
+  platform::flush_directory(directory_of(out.path));
   return true;
 }

@@ -72,3 +72,33 @@ TEST(BlockMessage, DamagedMessagesRefused) {
 }
 
 }  // namespace
+
+// A finished part of a range: its bounds, time, start date and counts come back with its lines;
+// a part outside its range's blocks, or bytes cut short anywhere, are refused.
+TEST(BlockMessage, PartOfARangeReadBack) {
+  PartBlock part;
+  part.part = range_part(9751890, 17, 4000);
+  part.out = sample_block();
+  part.ms = 123456;
+  part.started = "22/12/2026, 06.17.33: ";
+  for (int k = 0; k < digest_field_count; ++k) set_digest_field(part.out.digest, k, 0x0102030405060708ULL * (k + 1));
+  const std::string bytes = encode_part_block(part);
+  PartBlock back;
+  ASSERT_TRUE(decode_part_block(bytes, back));
+  EXPECT_EQ(back.part, part.part);
+  EXPECT_EQ(back.ms, part.ms);
+  EXPECT_EQ(back.started, part.started);
+  EXPECT_EQ(back.out.digest, part.out.digest);
+  EXPECT_EQ(back.out.lines, part.out.lines);
+  EXPECT_EQ(back.out.cycles, part.out.cycles);
+  for (size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(decode_part_block(bytes.substr(0, n), back)) << n;
+  EXPECT_FALSE(decode_part_block(bytes + "x", back));
+  for (const RangePart bad : {range_part(1, 5, 5), range_part(1, 0, range_blocks + 1), range_part(1, -1, 3)}) {
+    PartBlock b = part;
+    b.part = bad;
+    PartBlock untouched;
+    untouched.ms = 7;
+    EXPECT_FALSE(decode_part_block(encode_part_block(b), untouched));
+    EXPECT_EQ(untouched.ms, 7u);
+  }
+}

@@ -83,6 +83,10 @@ const RefusedCase refused_cases[] = {
     {{"--5", "3"}, "valdrin: unknown option \"--5\" (valdrin --help lists the options)"},
     {{"--Threads=2", "3"}, "valdrin: unknown option \"--Threads\" (valdrin --help lists the options)"},
     {{"3", "--threads"}, "valdrin: option --threads needs a value"},
+    {{"--priority", "idle", "3"}, "valdrin: --priority needs low or normal, not \"idle\""},
+    {{"--priority=", "3"}, "valdrin: --priority needs low or normal, not \"\""},
+    {{"--priority=Low", "3"}, "valdrin: --priority needs low or normal, not \"Low\""},
+    {{"3", "--priority"}, "valdrin: option --priority needs a value"},
     {{"--threads", "0", "3"}, "valdrin: --threads needs a whole number from 1 to 1024, not \"0\""},
     {{"--threads", "x", "3"}, "valdrin: --threads needs a whole number from 1 to 1024, not \"x\""},
     {{"--threads", "-2", "3"}, "valdrin: --threads needs a whole number from 1 to 1024, not \"-2\""},
@@ -130,6 +134,14 @@ TEST(CommandLineOptions, DigitsNameTheClass) {
   EXPECT_EQ(parse({"--digits", "9", "0", "83"}).positional, (std::vector<std::string>{"0", "83"}));
 }
 
+TEST(CommandLineOptions, PriorityIsNormalUnlessLowIsAsked) {
+  EXPECT_EQ(parse({"3"}).priority, Priority::normal);
+  EXPECT_EQ(parse({"--priority", "low", "3"}).priority, Priority::low);
+  EXPECT_EQ(parse({"3", "--priority=low"}).priority, Priority::low);
+  EXPECT_EQ(parse({"--priority", "low", "--priority", "normal", "3"}).priority, Priority::normal);
+  EXPECT_EQ(parse({"--priority", "low", "3", "4"}).positional, (std::vector<std::string>{"3", "4"}));
+}
+
 TEST(CommandLineOptions, RefusedWithTheFirstFault) {
   for (const auto& c : refused_cases) EXPECT_EQ(parse(c.args).error, c.error) << joined(c.args);
 }
@@ -140,7 +152,7 @@ TEST(CommandLineOptions, HelpIsTheUsageTextThenTheOptionsWithoutPlain) {
   for (int i = 0; i < usage_line_count; ++i) EXPECT_EQ(lines[i], usage_lines[i]);
   std::string rest;
   for (size_t i = usage_line_count; i < lines.size(); ++i) rest += lines[i] + "\n";
-  for (const char* option : {"--threads N", "--progress", "--quiet", "--resume", "--digits D", "--help", "--version",
+  for (const char* option : {"--threads N", "--progress", "--quiet", "--resume", "--digits D", "--priority P", "--help", "--version",
                              "--kernels K", " 9: 83,", " 15: 124999999,", " 17: 12499999999"}) {
     EXPECT_NE(rest.find(option), std::string::npos) << option;
   }

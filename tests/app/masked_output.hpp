@@ -27,8 +27,9 @@ inline bool progress_line(const std::string& line) {
 }
 
 // Masks the date of the dated lines and the seconds of the "Range took" lines, and drops the
-// scan's progress lines (range 0 has them; their seconds vary).
-inline std::string masked(const std::string& text) {
+// scan's progress lines (range 0 has them; their seconds vary), or with keep_progress keeps them
+// with their seconds masked, so a progress line out of place shows.
+inline std::string masked(const std::string& text, bool keep_progress = false) {
   std::string out;
   size_t at = 0;
   while (at < text.size()) {
@@ -37,9 +38,11 @@ inline std::string masked(const std::string& text) {
     if (!ended) end = text.size();
     const std::string line = text.substr(at, end - at);
     at = end + 1;
-    if (progress_line(line)) continue;
+    if (progress_line(line) && !keep_progress) continue;
     const std::string took = "Range took ", sec = " sec.";
-    if (line.rfind(took, 0) == 0 && line.size() > took.size() + sec.size() && line.substr(line.size() - sec.size()) == sec) {
+    if (progress_line(line)) {
+      out += line.substr(0, line.find(" is done. Time = ")) + " is done. Time = <s>";
+    } else if (line.rfind(took, 0) == 0 && line.size() > took.size() + sec.size() && line.substr(line.size() - sec.size()) == sec) {
       out += "Range took <s> sec.";
     } else if (const size_t n = dated_prefix_length(line); n > 0) {
       out += "<date>: " + line.substr(n);

@@ -56,12 +56,38 @@ RunResult run_in_fresh_dir(const std::vector<std::string>& args, const std::stri
   return r;
 }
 
-void expect_same_as_single_threaded(const RunResult& r, const RunResult& one) {
+// The digest lines with their notes (version, kernels) taken off, each line read back first; the
+// notes must name this version and, where kernels is given, that set or path.
+std::string digest_core(const std::string& text, const std::string& kernels = "") {
+  std::istringstream in(text);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    RangeDigest d;
+    std::string fault;
+    EXPECT_TRUE(parse_digest_line(line, d, fault)) << fault;
+    EXPECT_EQ(d.version, "1.0") << line;
+    if (!kernels.empty()) {
+      EXPECT_EQ(d.kernels, kernels) << line;
+    }
+    d.version.clear();
+    d.kernels.clear();
+    out += digest_line(d) + "\n";
+  }
+  return out;
+}
+
+// The same bytes as the single-threaded run, but for the notes of the digest lines, which name
+// the path or kernels of each (kernels, when given).
+void expect_same_as_single_threaded(const RunResult& r, const RunResult& one, const std::string& kernels = "") {
   EXPECT_EQ(r.result.exit_code, 0);
   EXPECT_EQ(masked(r.result.out), masked(one.result.out));
   EXPECT_EQ(r.cycles, one.cycles);
   EXPECT_EQ(masked(r.worklog), masked(one.worklog));
-  EXPECT_EQ(r.digest, one.digest);
+  if (kernels.empty()) {
+    EXPECT_EQ(r.digest, one.digest);
+  } else {
+    EXPECT_EQ(digest_core(r.digest, kernels), digest_core(one.digest));
+  }
   EXPECT_EQ(r.files, one.files);
 }
 
@@ -114,7 +140,7 @@ TEST(ThreadsBinary, SeveralThreadsWriteTheSameBytesAsOne) {
   {
     SCOPED_TRACE("--plain on all hardware threads");
     const RunResult r = run_in_fresh_dir({"--plain", first_range, last_range, "--quiet"});
-    expect_same_as_single_threaded(r, one);
+    expect_same_as_single_threaded(r, one, "plain");
     EXPECT_EQ(r.result.err, "");
   }
   {
