@@ -4,20 +4,24 @@
 
 #include <utility>
 
-#include "app/range_loop.hpp"
 #include "app/signals.hpp"
-#include "app/status_line.hpp"
 
-BlockWriter::BlockWriter(OutputStreams& streams, uint64_t first, uint64_t last, bool status_shown,
-                         bool record_checkpoints, const WorkEstimate* work)
+void write_range_block(OutputStreams& streams, RangeOutput& out) {
+  write_block(streams, out);
+  streams.cycles_found += out.cycles;
+  out.cycles = 0;
+}
+
+BlockWriter::BlockWriter(OutputStreams& streams, uint64_t first, uint64_t last, bool status_shown, RunFileSet* files,
+                         const WorkEstimate* work)
     : streams_(streams),
       next_(first),
       total_(last - first + 1),
       status_shown_(status_shown),
-      record_checkpoints_(record_checkpoints),
+      files_(files),
       work_(status_shown ? work : nullptr) {
   if (work_ != nullptr) work_total_ = work_->of(first, last);
-  if (status_shown_) start_status_line(streams_);
+  if (status_shown_) status_.emplace(streams_);
 }
 
 void BlockWriter::add(uint64_t a, RangeOutput&& out, const std::optional<FileEnds>& ends) {
@@ -37,13 +41,13 @@ void BlockWriter::write_ready() {
     ++written_;
     ++next_;
     ++count;
-    if (record_checkpoints_ && stop_requested()) break;
+    if (files_ != nullptr && stop_requested()) break;
   }
-  if (record_checkpoints_ && count > 0 &&
-      !record_range_done(streams_, next_ - 1, ends ? *ends : current_file_ends(streams_))) {
+  if (files_ != nullptr && count > 0 &&
+      !files_->record_range_done(next_ - 1, ends ? *ends : current_file_ends(streams_))) {
     end_run(false);
   }
-  if (record_checkpoints_ && stop_requested()) end_run(true);
+  if (files_ != nullptr && stop_requested()) end_run(true);
   update_status();
 }
 
@@ -53,19 +57,19 @@ std::optional<BlockWriter::Clock::time_point> BlockWriter::next_status_update() 
 }
 
 void BlockWriter::finish() {
-  if (status_shown_) stop_status_line(streams_);
+  if (status_) status_->stop();
 }
 
 void BlockWriter::end_run(bool stopped) {
-  if (status_shown_) update_status_line("");
-  end_run_at_checkpoint(streams_, stopped);
+  if (status_) status_->update("");
+  files_->end_at_checkpoint(stopped);
 }
 
 void BlockWriter::update_status() {
   const Clock::time_point now = Clock::now();
   if (!status_shown_ || now < next_update_) return;
   const double seconds = std::chrono::duration<double>(now - start_).count();
-  update_status_line(
+  status_->update(
       status_line_text({.done = arrived_, .total = total_, .cycles = streams_.cycles_found, .seconds = seconds,
                         .work_done = work_done_, .work_total = work_total_}));
   next_update_ = now + std::chrono::seconds(1);

@@ -11,18 +11,23 @@
 #include <optional>
 
 #include "app/run_files.hpp"
+#include "app/status_line.hpp"
 #include "app/work_estimate.hpp"
 #include "search/range_output.hpp"
+
+// Writes a computed range to streams: its collected lines (none when they were written through)
+// and its cycles, added to streams.cycles_found.
+void write_range_block(OutputStreams& streams, RangeOutput& out);
 
 class BlockWriter {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // The writer of the ranges first to last (first <= last) to streams. With record_checkpoints
-  // the run's files and checkpoint are open (run_files.hpp): each batch is recorded and a stop
+  // The writer of the ranges first to last (first <= last) to streams. With files (the run's
+  // files and checkpoint, open on streams: run_files.hpp) each batch is recorded and a stop
   // request obeyed. With status_shown the status line is shown from here until finish.
   // work, when given (and the status line shown), estimates each range's work for the time left.
-  BlockWriter(OutputStreams& streams, uint64_t first, uint64_t last, bool status_shown, bool record_checkpoints,
+  BlockWriter(OutputStreams& streams, uint64_t first, uint64_t last, bool status_shown, RunFileSet* files,
               const WorkEstimate* work = nullptr);
 
   // The finished block of range a. ends: when its lines were written through, the lengths of the
@@ -30,7 +35,7 @@ class BlockWriter {
   void add(uint64_t a, RangeOutput&& out, const std::optional<FileEnds>& ends = std::nullopt);
 
   // Writes the blocks that are next in order, records the checkpoint after them, and redraws the
-  // status line when it is due. A stop request (with record_checkpoints) or a failed write ends
+  // status line when it is due. A stop request (with files) or a failed write ends
   // the process at the last checkpoint, the status line taken off first.
   void write_ready();
 
@@ -62,11 +67,12 @@ class BlockWriter {
   uint64_t written_ = 0;
   uint64_t arrived_ = 0;  // blocks added so far, written or not
   bool status_shown_;
-  bool record_checkpoints_;
+  RunFileSet* files_;  // null: nothing recorded
   std::map<uint64_t, Block> pending_;  // blocks arrived ahead of next_
   const WorkEstimate* work_;           // null: the time left goes by the count of ranges
   double work_done_ = 0;               // the estimated work of the blocks arrived
   double work_total_ = 0;              // and of all ranges first ... last
   Clock::time_point start_ = Clock::now();
   Clock::time_point next_update_ = start_;
+  std::optional<StatusLine> status_;  // while shown
 };

@@ -1,6 +1,7 @@
 // The checkpoint of a run: what a resumed run needs to continue an interrupted one, kept in a
-// small text file beside the two output files and replaced atomically after each written block,
-// and the checks that it describes the files it stands beside.
+// small text file beside the output files and replaced atomically after each written block. Its
+// format (the fields, the checksum, the text and its reader) and the reading and replacing of its
+// file; the checks that it describes the files beside it are in resume_checks.hpp.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "search/digit_class.hpp"
 #include "search/iq_list_identity.hpp"
+#include "search/range_slice.hpp"
 
 // A field added later gets the value that a checkpoint of an older format means as its default
 // here, and one row in the field table of checkpoint.cpp (its key, the format it comes with, how
@@ -25,6 +27,10 @@ struct Checkpoint {
   bool finished = false;       // the closing lines were written after the last range
   bool digest_file = false;    // the run keeps a digest file (false: begun by a valdrin before digests)
   uint64_t digest_bytes = 0;   // length of the digest file at that point, when digest_file
+  // The slice of num1 a --slice run searches. Not a line of the text: the checkpoint's file name
+  // carries it (file_names.hpp), so a resume sets it from the command line that found the file,
+  // and the work log's last block must be of that slice.
+  RangeSlice slice;
 };
 
 // The format written: the first line is "valdrin checkpoint <format>", then one "key value" line
@@ -54,50 +60,3 @@ bool can_replace_atomically(const std::string& path, std::string& error);
 // Reads and parses the checkpoint file name. Errors name the file: missing (with the other
 // checkpoints of the directory, if any), unreadable or damaged.
 bool read_checkpoint_file(const std::string& name, Checkpoint& c, std::string& error);
-
-// Why the checkpoint c (read from file name) cannot continue a run of the digits class over num1
-// to num2 with the iq list list: another class, another span, a last range outside the span,
-// another list. Empty when it can. list_file names the list read now (--iq-list); empty: the
-// class's list.
-std::string resume_mismatch(const Checkpoint& c, const std::string& name, int32_t digits, int64_t num1, int64_t num2,
-                            const IqListIdentity& list, const std::string& list_file = "");
-
-// The first range a resumed run searches: the one after the last complete range, or num1.
-uint64_t resume_first_range(const Checkpoint& c);
-
-// How many bytes of the work log, up to its recorded length, worklog_end_fault needs: enough for
-// the two lines of any range block.
-inline constexpr uint64_t worklog_end_bytes = 512;
-
-// Why the work log does not end, at the length c records, with the block of c's last range:
-// log_end is its text up to that length, the last worklog_end_bytes of it (all of it when it is
-// shorter). Empty when it does (or when no range is done and the length is 0).
-std::string worklog_end_fault(std::string_view log_end, const Checkpoint& c);
-
-// How many bytes of the digest file, up to its recorded length, digest_end_fault needs: more
-// than any digest line.
-inline constexpr uint64_t digest_end_bytes = 512;
-
-// Why the digest file does not end, at the length c records, with the digest of c's last range:
-// digest_end is its text up to that length, the last digest_end_bytes of it (all of it when it
-// is shorter). Empty when it does, or when it is empty (a run begun before digests keeps them
-// only from its first range searched after).
-std::string digest_end_fault(std::string_view digest_end, const Checkpoint& c);
-
-// Counts the cycle reports (the lines "New cycle found!!") of a text given in pieces, and knows
-// whether the text so far ends at a line end.
-class CycleReportCount {
- public:
-  void add(std::string_view piece);
-  int64_t reports() const { return reports_; }
-  bool at_line_end() const { return line_.empty() && !long_line_; }
-
- private:
-  int64_t reports_ = 0;
-  std::string line_;        // the start of the line not yet ended, while it may still be a report
-  bool long_line_ = false;  // that line is longer than a report's line
-};
-
-// Why the cycles file, counted up to the length c records, does not agree with c: it ends there
-// inside a line, or it holds another number of cycle reports than c counts. Empty when it agrees.
-std::string cycles_file_fault(const CycleReportCount& counted, const Checkpoint& c);

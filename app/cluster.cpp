@@ -30,11 +30,6 @@ constexpr int tag_block = 3;  // another to process 0: an encoded piece of work 
 // How long a waiting loop sleeps between looks at its messages and its threads, in ms.
 constexpr int32_t poll_ms = 1;
 
-int32_t job_rank = 0;
-int32_t job_size = 1;
-bool job_left = false;
-std::vector<int32_t> job_threads;  // on process 0: the thread count of every process
-
 // A message waiting from source with tag (either may be MPI_ANY_*): its status, or false.
 bool message_waiting(int source, int tag, MPI_Status& status) {
   int flag = 0;
@@ -62,8 +57,8 @@ struct HandOut {
 };
 
 // Fills process r up to one piece per thread; its own pieces go to local.
-void fill_up(HandOut& h, int32_t r, RangeWorkers& local) {
-  while (h.more && h.held[r] < job_threads[r]) {
+void fill_up(HandOut& h, int32_t r, RangeWorkers& local, const JobRole& job) {
+  while (h.more && h.held[r] < job.threads[r]) {
     const std::optional<RangePart> part = h.planner.next();
     if (!part) {
       h.more = false;
@@ -83,14 +78,14 @@ void fill_up(HandOut& h, int32_t r, RangeWorkers& local) {
 
 // Joins the MPI job (MPI_Init_thread; only the main thread calls MPI). A library that cannot
 // give that thread level ends the job with a message.
-void cluster_init(int& argc, char**& argv) {
+void cluster_init(int& argc, char**& argv, JobRole& job) {
   int provided = 0;
   MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
   int rank = 0, size = 1;
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);
   MPI_Comm_size(MPI_COMM_WORLD, &size);
-  job_rank = rank;
-  job_size = size;
+  job.rank = rank;
+  job.size = size;
   if (provided < MPI_THREAD_FUNNELED) {
     if (rank == 0) error_line("valdrin: the MPI library does not allow threads beside the one that calls it");
     MPI_Abort(MPI_COMM_WORLD, 1);
@@ -98,17 +93,17 @@ void cluster_init(int& argc, char**& argv) {
 }
 
 // job_lists_agree of a cluster: every process's report gathered on process 0.
-bool cluster_lists_agree(bool loaded, const IqListIdentity& list, int32_t threads) {
+bool cluster_lists_agree(JobRole& job, bool loaded, const IqListIdentity& list, int32_t threads) {
   const uint64_t mine[4] = {loaded ? 1u : 0u, static_cast<uint64_t>(threads), static_cast<uint64_t>(list.count),
                             list.checksum};
-  std::vector<uint64_t> all(job_rank == 0 ? 4 * static_cast<size_t>(job_size) : 0);
+  std::vector<uint64_t> all(job.rank == 0 ? 4 * static_cast<size_t>(job.size) : 0);
   MPI_Gather(mine, 4, MPI_UINT64_T, all.data(), 4, MPI_UINT64_T, 0, MPI_COMM_WORLD);
-  if (job_rank != 0) return true;
-  job_threads.assign(static_cast<size_t>(job_size), 0);
+  if (job.rank != 0) return true;
+  job.threads.assign(static_cast<size_t>(job.size), 0);
   bool agree = true;
-  for (int32_t r = 0; r < job_size; ++r) {
+  for (int32_t r = 0; r < job.size; ++r) {
     const uint64_t* report = &all[4 * static_cast<size_t>(r)];
-    job_threads[r] = static_cast<int32_t>(report[1]);
+    job.threads[r] = static_cast<int32_t>(report[1]);
     const std::string who = "valdrin: process " + std::to_string(r) + " of the MPI job";
     if (report[0] == 0) {
       if (r != 0) error_line(who + " could not load its iq list (its own message says why)");
@@ -131,27 +126,27 @@ bool cluster_share_go(bool go) {
 
 // Process 0's part of job_search_ranges: the hand-out and the ordered writing. A stop request or a
 // failed write ends the process at the last checkpoint (in the block writer).
-void cluster_root_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
+void cluster_root_ranges(JobRole& job, uint64_t first, uint64_t last, const RunSettings& settings) {
   RangeWorkers local;
   // Ranges go out in parts when they are heavy or fewer than the job's threads: every thread of
   // every process is used then, however few the ranges.
-  job_threads[0] = std::max(settings.threads, 1);
+  job.threads[0] = std::max(settings.threads, 1);
   int32_t all_threads = 0;
-  for (const int32_t t : job_threads) all_threads += t;
-  start_range_workers(local, job_threads[0], settings.search);
+  for (const int32_t t : job.threads) all_threads += t;
+  start_range_workers(local, job.threads[0], settings.search);
   HandOut h{PartPlanner(first, last, all_threads, settings.search, true), first <= last,
-            std::vector<int32_t>(static_cast<size_t>(job_size), 0)};
-  for (int32_t r = 0; r < job_size; ++r) fill_up(h, r, local);
+            std::vector<int32_t>(static_cast<size_t>(job.size), 0)};
+  for (int32_t r = 0; r < job.size; ++r) fill_up(h, r, local, job);
 
   if (first <= last) {
     const std::optional<WorkEstimate> work = work_estimate_of(settings.search);
-    BlockWriter writer(*settings.streams, first, last, settings.status_line, settings.record_checkpoints,
+    BlockWriter writer(*settings.streams, first, last, settings.status_line, settings.files,
                        work ? &*work : nullptr);
     PartAssembly assembly(settings.search);
     const auto add = [&](PartBlock&& block, int32_t from) {
       if (auto range = assembly.add(std::move(block))) writer.add(range->first, std::move(range->second));
       --h.held[from];
-      fill_up(h, from, local);
+      fill_up(h, from, local, job);
     };
     while (!writer.done()) {
       bool received = false;
@@ -166,7 +161,7 @@ void cluster_root_ranges(uint64_t first, uint64_t last, const RunSettings& setti
     }
     writer.finish();
   }
-  for (int32_t r = 1; r < job_size; ++r) MPI_Send(nullptr, 0, MPI_BYTE, r, tag_end, MPI_COMM_WORLD);
+  for (int32_t r = 1; r < job.size; ++r) MPI_Send(nullptr, 0, MPI_BYTE, r, tag_end, MPI_COMM_WORLD);
   stop_range_workers(local);
 }
 
@@ -203,39 +198,39 @@ JobRole join_job(int& argc, char**& argv, std::string& refusal) {
   // Signals are blocked before MPI starts its threads, so that only the watching thread gets them.
   start_signal_watch();
   if (mpi_launch_size() == 0) return job;
-  cluster_init(argc, argv);
+  cluster_init(argc, argv, job);
   job.mpi = true;
-  job.cluster = job_size > 1;
-  job.writer = job_rank == 0;
+  job.cluster = job.size > 1;
+  job.writer = job.rank == 0;
   return job;
 }
 
-bool job_lists_agree(const JobRole& job, bool loaded, const IqListIdentity& list, int32_t threads) {
-  return job.cluster ? cluster_lists_agree(loaded, list, threads) && loaded : loaded;
+bool job_lists_agree(JobRole& job, bool loaded, const IqListIdentity& list, int32_t threads) {
+  return job.cluster ? cluster_lists_agree(job, loaded, list, threads) && loaded : loaded;
 }
 
 bool job_share_go(const JobRole& job, bool go) { return job.cluster ? cluster_share_go(go) : go; }
 
-void job_refuse_start(const JobRole& job) {
+void job_refuse_start(JobRole& job) {
   if (!job.cluster) return;
-  cluster_lists_agree(false, {}, 0);
+  cluster_lists_agree(job, false, {}, 0);
   cluster_share_go(false);
 }
 
-void job_search_ranges(const JobRole& job, uint64_t first, uint64_t last, const RunSettings& settings) {
+void job_search_ranges(JobRole& job, uint64_t first, uint64_t last, const RunSettings& settings) {
   if (!job.cluster) {
     run_ranges(first, last, settings);
   } else if (job.writer) {
     settings.streams->cycles_found = settings.cycles_before;
-    cluster_root_ranges(first, last, settings);
+    cluster_root_ranges(job, first, last, settings);
     write_closing_lines(*settings.streams);
   } else {
     cluster_worker_ranges(settings.threads, settings.search);
   }
 }
 
-void leave_job(const JobRole& job) {
-  if (!job.mpi || job_left) return;
-  job_left = true;
+void leave_job(JobRole& job) {
+  if (!job.mpi || job.left) return;
+  job.left = true;
   MPI_Finalize();
 }

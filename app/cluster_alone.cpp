@@ -18,14 +18,14 @@ JobRole join_job(int&, char**&, std::string& refusal) {
   return {};
 }
 
-bool job_lists_agree(const JobRole&, bool loaded, const IqListIdentity&, int32_t) { return loaded; }
+bool job_lists_agree(JobRole&, bool loaded, const IqListIdentity&, int32_t) { return loaded; }
 
 bool job_share_go(const JobRole&, bool go) { return go; }
 
-void job_refuse_start(const JobRole&) {}
+void job_refuse_start(JobRole&) {}
 
-void job_search_ranges(const JobRole&, uint64_t first, uint64_t last, const RunSettings& settings) {
+void job_search_ranges(JobRole&, uint64_t first, uint64_t last, const RunSettings& settings) {
   run_ranges(first, last, settings);
 }
 
-void leave_job(const JobRole&) {}
+void leave_job(JobRole&) {}

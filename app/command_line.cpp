@@ -61,6 +61,11 @@ std::vector<std::string> help_lines(int32_t hardware_threads, const std::string&
       last_ranges_line(),
       "--iq-list F  read the iq list from file F instead of the class's list (any part of a list",
       "             splits a search by iq; a resume must read the same list)",
+      "--slice A-B  search only blocks A to B-1 of the one range num1 (num2 missing or equal): a",
+      "             range's window of 1,000,000 q is 10,000 blocks of 100, block b starting at",
+      "             entry 100 b, as the progress lines count; 0-10000 is the whole range. The files",
+      "             end in _slice_A-B.txt and the work log line names the slice (valdrin-plan",
+      "             prints the slices of a plan of equal parts)",
       "--priority P low: search at idle priority (nice 19 and the idle I/O class; on Windows",
       "             IDLE_PRIORITY_CLASS), so that the machine stays responsive; normal (default)",
       "--kernels K  the processor kernels of the arithmetic: auto (the default: the best this",
@@ -111,6 +116,12 @@ std::string set_iq_list(CommandLine& c, std::string_view value) {
   return "";
 }
 
+std::string set_slice(CommandLine& c, std::string_view value) {
+  std::string fault;
+  if (!parse_slice_text(value, c.slice, fault)) return "valdrin: --slice: " + fault;
+  return "";
+}
+
 std::string set_priority(CommandLine& c, std::string_view value) {
   if (value == "low" || value == "normal") {
     c.priority = value == "low" ? Priority::low : Priority::normal;
@@ -150,6 +161,7 @@ const OptionRule option_rules[] = {
     {"--resume", false, set_resume},
     {"--digits", true, set_digits},
     {"--iq-list", true, set_iq_list},
+    {"--slice", true, set_slice},
     {"--priority", true, set_priority},
     {"--kernels", true, set_kernels},
 };
@@ -265,6 +277,12 @@ RangeArguments settle_range_numbers(const std::vector<std::string>& positional, 
     r.second = SecondNumber::corrected;
   }
   return r;
+}
+
+std::string slice_mismatch(const CommandLine& c, const RangeArguments& r) {
+  if (c.slice.whole() || r.num1 == r.num2) return "";
+  return "valdrin: --slice " + slice_text(c.slice) + " is a slice of one range, but ranges " + std::to_string(r.num1) +
+         " to " + std::to_string(r.num2) + " are given (give the range alone, or twice)";
 }
 
 std::string second_number_message(const RangeArguments& r) {

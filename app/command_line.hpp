@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "search/range_slice.hpp"
 #include "search/search_config.hpp"
 
 // The nine lines printed when valdrin is run without arguments.
@@ -48,6 +49,7 @@ struct CommandLine {
   bool resume = false;                        // --resume: continue the interrupted run of num1 num2
   int32_t digits = default_class_digits;      // --digits D: the class of D-digit n (6 to 17)
   std::string iq_list_file;                   // --iq-list FILE: the list read instead of the class's; empty: the class's
+  RangeSlice slice;                           // --slice FIRST-END: only these blocks of the one range num1
   Priority priority = Priority::normal;       // --priority low|normal
   std::string kernels = "auto";               // --kernels K: auto, scalar, avx2 or avx512
   std::vector<std::string> positional;        // the other arguments in order: num1, num2, ...
@@ -83,6 +85,10 @@ struct RangeArguments {
 // other classes as an unsigned 64-bit decimal number, refused when it is not one or when it lies
 // beyond the class's last range, and a third argument is refused.
 RangeArguments settle_range_numbers(const std::vector<std::string>& positional, const DigitClass& bounds);
+
+// Why c's --slice does not fit the settled range numbers r of the class bounds (a slice is of
+// one range), or empty.
+std::string slice_mismatch(const CommandLine& c, const RangeArguments& r);
 
 // The console line for a missing or corrected num2; empty when it was given.
 std::string second_number_message(const RangeArguments& r);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/checkpoint.hpp"
+#include "app/resume_checks.hpp"
 #include "app/console.hpp"
 #include "app/file_names.hpp"
 #include "app/run_files.hpp"
@@ -24,10 +25,10 @@ namespace {
 constexpr int file_count = 3;
 const char* const file_roles[file_count] = {"the cycles file", "the work log", "the digest file"};
 
-void span_files(int32_t digits, int64_t num1, int64_t num2, std::string (&names)[file_count]) {
-  names[0] = cycles_file_name(digits, num1, num2);
-  names[1] = worklog_file_name(digits, num1, num2);
-  names[2] = digest_file_name(digits, num1, num2);
+void span_files(int32_t digits, int64_t num1, int64_t num2, RangeSlice slice, std::string (&names)[file_count]) {
+  names[0] = cycles_file_name(digits, num1, num2, slice);
+  names[1] = worklog_file_name(digits, num1, num2, slice);
+  names[2] = digest_file_name(digits, num1, num2, slice);
 }
 
 // Opens name for writing, not yet truncated, creating it when it does not exist.
@@ -79,10 +80,10 @@ bool read_part(int fd, uint64_t from, uint64_t to, const std::function<void(std:
 
 }  // namespace
 
-bool open_output_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2,
+bool open_output_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2, RangeSlice slice,
                        const std::function<bool()>& before_emptying) {
   std::string names[file_count];
-  span_files(digits, num1, num2, names);
+  span_files(digits, num1, num2, slice, names);
   OwnFile files[file_count];
   for (int i = 0; i < file_count; ++i) {
     files[i] = open_for_writing(names[i]);
@@ -103,7 +104,7 @@ bool open_output_files(OutputStreams& streams, int32_t digits, int64_t num1, int
 
 bool reopen_output_files(OutputStreams& streams, const Checkpoint& c, const std::string& checkpoint_name) {
   std::string names[file_count];
-  span_files(c.digits, c.num1, c.num2, names);
+  span_files(c.digits, c.num1, c.num2, c.slice, names);
   const uint64_t lengths[file_count] = {c.cycles_bytes, c.worklog_bytes, c.digest_file ? c.digest_bytes : 0};
   int fds[file_count] = {-1, -1, -1};
   // A run begun before digests gets its digest file now, empty; a refused resume removes it again.

@@ -14,7 +14,8 @@
 // created here is removed again, the message goes to standard error and the result is false.
 // before_emptying, when given, runs once all are open and before any is emptied; when it gives
 // false (having written its message) nothing is emptied and the result is false.
-bool open_output_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2,
+// slice names the files of a --slice run (file_names.hpp).
+bool open_output_files(OutputStreams& streams, int32_t digits, int64_t num1, int64_t num2, RangeSlice slice,
                        const std::function<bool()>& before_emptying = {});
 
 // Opens the existing cycles file, work log and digest file of the run of c and cuts them back to

@@ -21,8 +21,8 @@
 #include "search/range_part.hpp"
 #include "search/tick_counter.hpp"
 
-void emit_range_start(std::string_view prefix, uint64_t a, RangeOutput& out) {
-  const std::string doing = doing_range_line(prefix, a);
+void emit_range_start(std::string_view prefix, uint64_t a, RangeOutput& out, RangeSlice slice) {
+  const std::string doing = doing_range_line(prefix, a, slice);
   emit_line(out, Stream::console, doing);
   emit_line(out, Stream::worklog, doing);
 }
@@ -33,20 +33,16 @@ void emit_range_end(const SearchConfig& config, uint64_t a, uint32_t ms, RangeOu
                            .digits = config.bounds.digits,
                            .iq_list = config.list_identity,
                            .counts = out.digest,
+                           .slice = config.slice,
                            .version = program_version(),
-                           .kernels = config.plain() ? "plain" : config.kernels->name};
+                           .kernels = config.searched_by()};
   emit_line(out, Stream::digest, digest_line(digest));
 }
 
 void compute_range(const SearchConfig& config, Window& w, uint64_t a, RangeOutput& out) {
-  emit_range_start(current_timestamp_prefix(), a, out);
-  emit_range_end(config, a, search_range_part(config, w, range_part(a, 0, range_blocks), out), out);
-}
-
-void write_range_block(OutputStreams& streams, RangeOutput& out) {
-  write_block(streams, out);
-  streams.cycles_found += out.cycles;
-  out.cycles = 0;
+  emit_range_start(current_timestamp_prefix(), a, out, config.slice);
+  const RangePart part = range_part(a, config.slice.first_block, config.slice.end_block);
+  emit_range_end(config, a, search_range_part(config, w, part, out), out);
 }
 
 int32_t worker_count(int32_t threads, uint64_t ranges) {
@@ -130,7 +126,7 @@ void search_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
   const bool may_split = settings.threads > 1 && settings.compute == compute_range;
   WorkQueue queue{{}, PartPlanner(first, last, settings.threads, settings.search, may_split)};
   FinishedBlocks finished;
-  finished.watch_stop = settings.record_checkpoints;
+  finished.watch_stop = settings.files != nullptr;
   if (finished.watch_stop) {
     set_stop_notifier([&finished] {
       const std::lock_guard<std::mutex> lock(finished.mutex);
@@ -138,7 +134,7 @@ void search_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
     });
   }
   const std::optional<WorkEstimate> work = work_estimate_of(settings.search);
-  BlockWriter writer(*settings.streams, first, last, settings.status_line, settings.record_checkpoints,
+  BlockWriter writer(*settings.streams, first, last, settings.status_line, settings.files,
                      work ? &*work : nullptr);
   PartAssembly assembly(settings.search);
   // Parts of a range keep every thread busy however few the ranges.

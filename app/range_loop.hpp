@@ -11,22 +11,21 @@
 #include "search/search_config.hpp"
 #include "search/window.hpp"
 
+class RunFileSet;
+
 // Computes range a into out with the window w: the dated "Doing range <a>*10e6..." line on the
 // console and the work log, the sieve and the scan of the range as config says, and the "Range
-// took" line on the work log. Lines written through or collected, as out says.
+// took" line on the work log. Lines written through or collected, as out says. A --slice run
+// (config.slice) searches only the slice's blocks of the range, and its lines name the slice.
 void compute_range(const SearchConfig& config, Window& w, uint64_t a, RangeOutput& out);
 
-// The first lines of range a's block: prefix, then "Doing range <a>*10e6...", on the console and
-// the work log.
-void emit_range_start(std::string_view prefix, uint64_t a, RangeOutput& out);
+// The first lines of range a's block: prefix, then "Doing range <a>*10e6..." (with the slice of a
+// --slice run), on the console and the work log.
+void emit_range_start(std::string_view prefix, uint64_t a, RangeOutput& out, RangeSlice slice = {});
 
 // The last lines of range a's block, searched in ms milliseconds with the counts out.digest: the
-// "Range took" line on the work log and the range's digest line.
+// "Range took" line on the work log and the range's digest line (with config's slice).
 void emit_range_end(const SearchConfig& config, uint64_t a, uint32_t ms, RangeOutput& out);
-
-// Writes a computed range to streams: its collected lines (none when they were written through)
-// and its cycles, added to streams.cycles_found.
-void write_range_block(OutputStreams& streams, RangeOutput& out);
 
 // What a worker does with range a: compute_range, or a stand-in in tests.
 using compute_range_fn = void (*)(const SearchConfig& config, Window& w, uint64_t a, RangeOutput& out);
@@ -38,8 +37,9 @@ struct RunSettings {
   compute_range_fn compute = compute_range;
   SearchConfig search;                       // what compute is given for every range
   OutputStreams* streams = nullptr;          // the run's output (run_ranges needs it)
-  bool record_checkpoints = false;           // the run's files and checkpoint are open (run_files.hpp):
-                                             // record each batch of written blocks, obey a stop request
+  RunFileSet* files = nullptr;               // the run's files and checkpoint, open on streams
+                                             // (run_files.hpp): record each batch of written blocks,
+                                             // obey a stop request
   int32_t cycles_before = 0;                 // cycles of the ranges before first (a resumed run)
 };
 
@@ -50,8 +50,8 @@ int32_t worker_count(int32_t threads, uint64_t ranges);
 // settings.streams, whose cycles_found starts at settings.cycles_before. With one worker every
 // line is written as it is made; with more, each range's lines are collected and written as one block, in ascending range
 // order, so the output is the same apart from its timing and date texts. With
-// record_checkpoints, the checkpoint is replaced after each batch of written blocks, and a stop
-// request or a failed write ends the process there (end_run_at_checkpoint): run_ranges returns
+// files, the checkpoint is replaced after each batch of written blocks, and a stop request or a
+// failed write ends the process there (RunFileSet::end_at_checkpoint): run_ranges returns
 // only when every range is written.
 void run_ranges(uint64_t first, uint64_t last, const RunSettings& settings = {});
 

@@ -44,30 +44,20 @@ PartPlanner::PartPlanner(uint64_t first, uint64_t last, int32_t threads, const S
       more_(first <= last),
       threads_(std::max(threads, 1)),
       may_split_(may_split && threads > 1 && config.iq_list != nullptr),
-      bounds_(config.bounds) {
+      bounds_(config.bounds),
+      slice_(config.slice) {
   if (!may_split_ || !more_) return;
   work_ = work_estimate_of(config);
   work_left_ = work_->of(first, last);
   min_part_ = min_part_ranges * work_->seconds_per_range();
+  // A --slice run (one range): only the slice's share is to do.
+  if (!slice_.whole()) {
+    fill_cost_before(first, work_left_);
+    work_left_ = cost_before_[static_cast<size_t>(slice_.end_block)] - cost_before_[static_cast<size_t>(slice_.first_block)];
+  }
 }
 
-std::optional<RangePart> PartPlanner::next() {
-  if (cutting_) return next_part();
-  if (!more_) return std::nullopt;
-  const uint64_t a = next_range_;
-  if (a == last_) {
-    more_ = false;
-  } else {
-    ++next_range_;
-  }
-  if (!may_split_) return range_part(a, 0, range_blocks);
-  const double cost = work_->of(a, a);
-  const uint64_t ranges_left = last_ - a + 1;
-  const bool heavy = cost * threads_ > work_left_ || ranges_left < static_cast<uint64_t>(threads_);
-  if (!heavy || cost < 2 * min_part_) {
-    work_left_ -= cost;
-    return range_part(a, 0, range_blocks);
-  }
+void PartPlanner::fill_cost_before(uint64_t a, double cost) {
   // The estimated seconds before each block: the range's fixed cost spread evenly, the rest by
   // the blocks' estimated pairs.
   const std::vector<double> pairs = estimated_block_pairs(work_->iqs(), a, bounds_);
@@ -80,26 +70,53 @@ std::optional<RangePart> PartPlanner::next() {
     cost_before_[static_cast<size_t>(b) + 1] = cost_before_[static_cast<size_t>(b)] + fixed / range_blocks +
                                                (cost - fixed) * share;
   }
+}
+
+std::optional<RangePart> PartPlanner::next() {
+  if (cutting_) return next_part();
+  if (!more_) return std::nullopt;
+  const uint64_t a = next_range_;
+  if (a == last_) {
+    more_ = false;
+  } else {
+    ++next_range_;
+  }
+  // The whole range's token stands for the run's blocks of it: all, or a --slice run's slice.
+  if (!may_split_) return range_part(a, 0, range_blocks);
+  const double range_cost = work_->of(a, a);
+  double cost = range_cost;
+  if (!slice_.whole()) {
+    cost = cost_before_[static_cast<size_t>(slice_.end_block)] - cost_before_[static_cast<size_t>(slice_.first_block)];
+  }
+  const uint64_t ranges_left = last_ - a + 1;
+  const bool heavy = cost * threads_ > work_left_ || ranges_left < static_cast<uint64_t>(threads_);
+  if (!heavy || cost < 2 * min_part_) {
+    work_left_ -= cost;
+    return range_part(a, 0, range_blocks);
+  }
+  if (slice_.whole()) fill_cost_before(a, range_cost);
   cutting_ = true;
   cut_range_ = a;
-  cut_at_ = 0;
+  cut_at_ = slice_.first_block;
   return next_part();
 }
 
 RangePart PartPlanner::next_part() {
   const double target = std::max(min_part_, work_left_ / (parts_per_thread * threads_));
   const double from = cost_before_[static_cast<size_t>(cut_at_)];
-  const double range_cost = cost_before_.back();
+  const int32_t last_end = slice_.end_block;  // range_blocks but in a --slice run
+  const double range_cost = cost_before_[static_cast<size_t>(last_end)];
   // The first block end whose part reaches the target; the rest of the range when what would be
   // left is below a part's least cost.
   int32_t end = static_cast<int32_t>(
-      std::lower_bound(cost_before_.begin() + cut_at_ + 1, cost_before_.end(), from + target) - cost_before_.begin());
-  end = std::clamp(end, cut_at_ + 1, range_blocks);
-  if (range_cost - cost_before_[static_cast<size_t>(end)] < min_part_) end = range_blocks;
+      std::lower_bound(cost_before_.begin() + cut_at_ + 1, cost_before_.begin() + last_end + 1, from + target) -
+      cost_before_.begin());
+  end = std::clamp(end, cut_at_ + 1, last_end);
+  if (range_cost - cost_before_[static_cast<size_t>(end)] < min_part_) end = last_end;
   const RangePart part = range_part(cut_range_, cut_at_, end);
   work_left_ -= cost_before_[static_cast<size_t>(end)] - from;
   cut_at_ = end;
-  if (end == range_blocks) cutting_ = false;
+  if (end == last_end) cutting_ = false;
   return part;
 }
 
@@ -110,9 +127,9 @@ std::optional<std::pair<uint64_t, RangeOutput>> PartAssembly::add(PartBlock&& bl
   parts.blocks += block.part.end_block - block.part.first_block;
   const int32_t first = block.part.first_block;
   parts.by_first.emplace(first, std::move(block));
-  if (parts.blocks < range_blocks) return std::nullopt;
+  if (parts.blocks < config_.slice.end_block - config_.slice.first_block) return std::nullopt;
   RangeOutput out;
-  emit_range_start(parts.by_first.begin()->second.started, a, out);
+  emit_range_start(parts.by_first.begin()->second.started, a, out, config_.slice);
   uint32_t ms = 0;
   for (auto& [b, p] : parts.by_first) {
     for (auto& line : p.out.lines) out.lines.push_back(std::move(line));

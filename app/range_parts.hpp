@@ -63,6 +63,8 @@ class PartPlanner {
 
  private:
   RangePart next_part();
+  // Fills cost_before_ for range a of estimated seconds cost.
+  void fill_cost_before(uint64_t a, double cost);
 
   uint64_t next_range_;
   uint64_t last_;
@@ -71,6 +73,7 @@ class PartPlanner {
   bool may_split_;
   std::optional<WorkEstimate> work_;
   DigitClass bounds_;
+  RangeSlice slice_;            // the blocks of each range to search: all, or a --slice run's
   double work_left_ = 0;        // estimated seconds of all work not yet handed out
   double min_part_ = 0;         // the least estimated seconds of a part
   // The range being cut: its next block and the estimated seconds before each block (range_blocks

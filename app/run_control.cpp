@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/checkpoint.hpp"
+#include "app/resume_checks.hpp"
 #include "app/cluster.hpp"
 #include "app/command_line.hpp"
 #include "app/console.hpp"
@@ -27,9 +28,6 @@
 #include "search/cycle_report.hpp"
 #include "search/range_output.hpp"
 
-// Receives the final console read; nothing reads it.
-int32_t final_console_input = 0;
-
 namespace {
 
 // A range number as the range loop counts it: widened to 64 bits with its sign (never negative here).
@@ -46,7 +44,7 @@ int32_t hardware_threads() {
 RunSettings run_settings(const CommandLine& c) {
   RunSettings s;
   s.threads = c.threads > 0 ? c.threads : hardware_threads();
-  s.search.path = c.plain ? SearchPath::plain : SearchPath::fast;
+  s.search.path = &path_functions(c.plain ? SearchPath::plain : SearchPath::fast);
   s.search.lanes = !c.serial;
   s.status_line = c.status == StatusMode::on || (c.status == StatusMode::automatic && platform::is_terminal(platform::standard_error));
   return s;
@@ -59,16 +57,16 @@ int refuse(const JobRole& job, const std::string& message) {
 }
 
 // Opens the run's files for a new or a resumed run; c gets the checkpoint a resume continues.
-bool open_run_files(OutputStreams& streams, const CommandLine& c, const RangeArguments& r, const IqListIdentity& list,
+bool open_run_files(RunFileSet& files, const CommandLine& c, const RangeArguments& r, const IqListIdentity& list,
                     Checkpoint& cp) {
-  if (c.resume) return resume_run_files(streams, c.digits, r.num1, r.num2, list, cp, c.iq_list_file);
+  if (c.resume) return files.resume(c.digits, r.num1, r.num2, list, cp, c.iq_list_file, c.slice);
   cp = Checkpoint{};
-  return start_run_files(streams, c.digits, r.num1, r.num2, list, c.iq_list_file);
+  return files.start(c.digits, r.num1, r.num2, list, c.iq_list_file, c.slice);
 }
 
 // Everything after the command line is read: the start-up sequence, the ranges, the closing
 // lines and the final console read, with the run's output in streams.
-int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
+int search(const CommandLine& c, JobRole& job, OutputStreams& streams) {
   if (!c.error.empty()) return refuse(job, c.error);
   if (c.help || c.version) {
     if (job.writer && c.help) {
@@ -88,6 +86,7 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
   const DigitClass bounds = class_with_last_range(c.digits);
   const RangeArguments r = settle_range_numbers(c.positional, bounds);
   if (!r.error.empty()) return refuse(job, r.error);
+  if (const std::string mismatch = slice_mismatch(c, r); !mismatch.empty()) return refuse(job, mismatch);
   // The kernel set, before anything is created: each process checks its own processor. A process
   // of a cluster other than the writer reports its refusal with its own line and takes no part.
   const KernelSet* kernels = nullptr;
@@ -99,7 +98,7 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
   }
   if (!kernel_refusal.empty()) error_line(kernel_refusal);
   // Before anything is read or written: a second run of the span here is refused at once.
-  if (job.writer && !take_span_lock(c.digits, r.num1, r.num2)) {
+  if (job.writer && !take_span_lock(c.digits, r.num1, r.num2, c.slice)) {
     job_refuse_start(job);
     return 2;
   }
@@ -114,6 +113,7 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
   RunSettings settings = run_settings(c);
   settings.streams = &streams;
   settings.search.bounds = bounds;
+  settings.search.slice = c.slice;
   if (kernels != nullptr) settings.search.kernels = kernels;
   IqList iq_list;
   bool go = kernels != nullptr && load_iq_list(streams, iq_list, bounds, settings.threads, c.iq_list_file);
@@ -121,11 +121,12 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
   const IqListIdentity list = iq_list_identity(iq_list.iq_values.get(), iq_list.iq_sums.get(), iq_list.iq_count);
   settings.search.list_identity = list;
   go = job_lists_agree(job, go, list, settings.threads);
+  RunFileSet files(streams);  // the run's files, handed to the block writer
   Checkpoint cp;
   // From the moment the files are opened, a stop, however early, ends the run at its checkpoint
   // with the line that says how to continue: the range loop acts on it before it starts a range.
   if (job.writer) set_stop_mode(StopMode::finish_block);
-  if (go && job.writer) go = open_run_files(streams, c, r, list, cp);
+  if (go && job.writer) go = open_run_files(files, c, r, list, cp);
   go = job_share_go(job, go);
   if (!go) {
     if (stop_requested()) exit_by_stop_signal();  // refused meanwhile: nothing to continue
@@ -139,22 +140,23 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
   // The fast path's window sieve factors each window by every prime up to the square root of its
   // largest q: those of the run's last range (num2 >= num1) serve all of its ranges.
   std::unique_ptr<SievingPrimes> sieving;
-  if (!settings.search.plain()) {
+  if (settings.search.path->needs_sieving_primes) {
     sieving = std::make_unique<SievingPrimes>(
         static_cast<uint32_t>(sieving_bound_for_range(widened(r.num2))));
     settings.search.sieving_primes = sieving.get();
   }
   console_line(streams, "Start the main search...");
   const uint64_t first = c.resume ? resume_first_range(cp) : widened(r.num1);
-  settings.record_checkpoints = true;
+  settings.files = &files;
   settings.cycles_before = cp.cycles_found;
   job_search_ranges(job, first, widened(r.num2), settings);
   if (!job.writer) return 0;
-  if (!record_run_finished(streams)) return write_failure_status;
+  if (!files.record_run_finished()) return write_failure_status;
   set_stop_mode(StopMode::exit_at_once);
   if (stop_requested()) exit_by_stop_signal();  // came with the closing lines: nothing is left to do
   leave_job(job);  // the other processes need not wait for the final console read
   release_span_lock();  // the search is over, though the process waits for its input
+  int32_t final_console_input = 0;  // the final console read; nothing reads it
   std::cin >> final_console_input;
   return 0;
 }
@@ -164,7 +166,7 @@ int search(const CommandLine& c, const JobRole& job, OutputStreams& streams) {
 int run_search(int argc, char** argv) {
   const CommandLine c = parse_command_line(argc, argv);
   std::string refusal;
-  const JobRole job = join_job(argc, argv, refusal);
+  JobRole job = join_job(argc, argv, refusal);
   if (!refusal.empty()) return refuse(job, refusal);
   OutputStreams streams;
   if (!job.writer) streams.console = nullptr;

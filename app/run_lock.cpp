@@ -60,9 +60,10 @@ bool still_in_place(int fd, const std::string& name) {
 
 }  // namespace
 
-bool take_span_lock(int32_t digits, int64_t num1, int64_t num2) {
-  const std::string name = lock_file_name(digits, num1, num2);
-  const std::string span = "ranges " + std::to_string(num1) + " to " + std::to_string(num2) +
+bool take_span_lock(int32_t digits, int64_t num1, int64_t num2, RangeSlice slice) {
+  const std::string name = lock_file_name(digits, num1, num2, slice);
+  const std::string span = (slice.whole() ? "" : "slice " + slice_text(slice) + " of ") + "ranges " +
+                           std::to_string(num1) + " to " + std::to_string(num2) +
                            (digits == default_class_digits ? "" : " of " + std::to_string(digits) + " digits");
   int denied = 0;
   for (;;) {

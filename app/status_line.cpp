@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <mutex>
 
 #include "app/work_estimate.hpp"
 #include "platform/files.hpp"
@@ -54,10 +53,6 @@ std::string status_line_text(const StatusCounts& c) {
 
 namespace {
 
-std::mutex status_mutex;      // guards the drawing and the two fields below
-std::string status_text;      // the text last drawn
-size_t status_drawn = 0;      // characters of it now on the terminal line
-
 // Columns of standard error's terminal, or 0 when it is not a terminal or does not say.
 size_t terminal_width() { return platform::terminal_columns(platform::standard_error); }
 
@@ -66,63 +61,59 @@ void write_stderr(const std::string& s) {
   std::fflush(stderr);
 }
 
-// Under status_mutex: draws status_text over what is on the line.
-void draw_locked() {
-  std::string shown = status_text;
+}  // namespace
+
+StatusLine::StatusLine(OutputStreams& streams) : streams_(streams) { streams_.console_neighbour = this; }
+
+// Under mutex_: draws text_ over what is on the line.
+void StatusLine::draw_locked() {
+  std::string shown = text_;
   const size_t width = terminal_width();
   if (width > 1 && shown.size() > width - 1) shown.resize(width - 1);
   std::string out(1, '\r');
   out += shown;
-  if (status_drawn > shown.size()) {
-    out.append(status_drawn - shown.size(), ' ');
+  if (drawn_ > shown.size()) {
+    out.append(drawn_ - shown.size(), ' ');
     out += '\r';
     out += shown;
   }
   write_stderr(out);
-  status_drawn = shown.size();
+  drawn_ = shown.size();
 }
 
-// Under status_mutex: blanks the line and puts the cursor at its start.
-void erase_locked() {
-  if (status_drawn == 0) return;
+// Under mutex_: blanks the line and puts the cursor at its start.
+void StatusLine::erase_locked() {
+  if (drawn_ == 0) return;
   std::string out(1, '\r');
-  out.append(status_drawn, ' ');
+  out.append(drawn_, ' ');
   out += '\r';
   write_stderr(out);
-  status_drawn = 0;
+  drawn_ = 0;
 }
 
-void before_console_line() {
-  status_mutex.lock();
+void StatusLine::before_console_line() {
+  mutex_.lock();
   erase_locked();
 }
 
-void after_console_line() {
-  if (!status_text.empty()) draw_locked();
-  status_mutex.unlock();
+void StatusLine::after_console_line() {
+  if (!text_.empty()) draw_locked();
+  mutex_.unlock();
 }
 
-}  // namespace
-
-void start_status_line(OutputStreams& streams) {
-  status_text.clear();
-  status_drawn = 0;
-  streams.console_line_before = before_console_line;
-  streams.console_line_after = after_console_line;
-}
-
-void update_status_line(const std::string& text) {
-  const std::lock_guard<std::mutex> lock(status_mutex);
-  status_text = text;
+void StatusLine::update(const std::string& text) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  text_ = text;
   draw_locked();
 }
 
-void stop_status_line(OutputStreams& streams) {
+void StatusLine::stop() {
+  if (!shown_) return;
+  shown_ = false;
   {
-    const std::lock_guard<std::mutex> lock(status_mutex);
+    const std::lock_guard<std::mutex> lock(mutex_);
     erase_locked();
-    status_text.clear();
+    text_.clear();
   }
-  streams.console_line_before = nullptr;
-  streams.console_line_after = nullptr;
+  streams_.console_neighbour = nullptr;
 }

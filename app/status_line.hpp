@@ -3,6 +3,7 @@
 // the files.
 #pragma once
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "search/range_output.hpp"
@@ -31,15 +32,34 @@ std::string duration_text(double seconds);
 // "4567"; "<0.001" below one thousandth.
 std::string rate_text(double per_minute);
 
-// Starts showing the status line on standard error. From now until stop_status_line, every
-// console line of streams steps around it (the line is taken off, the console line written, the line drawn
-// again), so the two never run into each other on a shared terminal. Call it before the threads
-// that write console lines start, and stop_status_line after they have ended.
-void start_status_line(OutputStreams& streams);
+// The status line shown on standard error. From its making until stop(), every console line of
+// streams steps around it (the line is taken off, the console line written, the line drawn
+// again), so the two never run into each other on a shared terminal. Make it before the threads
+// that write console lines start, and stop it after they have ended.
+class StatusLine final : public ConsoleNeighbour {
+ public:
+  explicit StatusLine(OutputStreams& streams);
+  ~StatusLine() { stop(); }
+  StatusLine(const StatusLine&) = delete;
+  StatusLine& operator=(const StatusLine&) = delete;
 
-// Draws text as the status line ("\r", text cut to the terminal's width, blanks over the rest of
-// the previous text).
-void update_status_line(const std::string& text);
+  // Draws text as the status line ("\r", text cut to the terminal's width, blanks over the rest
+  // of the previous text).
+  void update(const std::string& text);
 
-// Takes the status line off standard error and stops showing it.
-void stop_status_line(OutputStreams& streams);
+  // Takes the status line off standard error and stops showing it (again: nothing).
+  void stop();
+
+  void before_console_line() override;
+  void after_console_line() override;
+
+ private:
+  void draw_locked();
+  void erase_locked();
+
+  OutputStreams& streams_;
+  bool shown_ = true;
+  std::mutex mutex_;    // guards the drawing and the two fields below
+  std::string text_;    // the text last drawn
+  size_t drawn_ = 0;    // characters of it now on the terminal line
+};

@@ -10,7 +10,9 @@
 namespace {
 
 constexpr std::string_view doing_text = "Doing range ";
-constexpr std::string_view range_unit_text = "*10e6...";
+constexpr std::string_view range_unit_text = "*10e6";
+constexpr std::string_view slice_word = " slice ";
+constexpr std::string_view doing_end_text = "...";
 constexpr std::string_view took_text = "Range took ";
 constexpr std::string_view seconds_text = " sec.";
 
@@ -35,11 +37,16 @@ std::string current_timestamp_prefix() {
   return timestamp_prefix(platform::local_time(std::time(nullptr)));
 }
 
-std::string doing_range_line(std::string_view prefix, uint64_t a) {
+std::string doing_range_line(std::string_view prefix, uint64_t a, RangeSlice slice) {
   std::string line(prefix);
   line += doing_text;
   line += std::to_string(a);
   line += range_unit_text;
+  if (!slice.whole()) {
+    line += slice_word;
+    line += slice_text(slice);
+  }
+  line += doing_end_text;
   return line;
 }
 
@@ -49,13 +56,31 @@ std::string range_took_line(uint32_t t0, uint32_t t1) {
   return std::string(took_text) + seconds + std::string(seconds_text);
 }
 
-bool read_doing_range_line(std::string_view line, uint64_t& a) {
+bool read_doing_range_line(std::string_view line, uint64_t& a, RangeSlice& slice) {
   const size_t at = line.rfind(doing_text);
-  if (at == std::string_view::npos || !ends_with(line, range_unit_text)) return false;
-  const std::string_view digits =
-      line.substr(at + doing_text.size(), line.size() - at - doing_text.size() - range_unit_text.size());
+  if (at == std::string_view::npos || !ends_with(line, doing_end_text)) return false;
+  std::string_view rest = line.substr(at + doing_text.size(), line.size() - at - doing_text.size() - doing_end_text.size());
+  const size_t unit = rest.find(range_unit_text);
+  if (unit == std::string_view::npos) return false;
+  const std::string_view digits = rest.substr(0, unit);
+  rest.remove_prefix(unit + range_unit_text.size());
+  RangeSlice s;
+  if (!rest.empty()) {
+    std::string fault;
+    if (rest.substr(0, slice_word.size()) != slice_word || !parse_slice_text(rest.substr(slice_word.size()), s, fault) ||
+        s.whole()) {
+      return false;
+    }
+  }
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
-  return std::from_chars(digits.data(), digits.data() + digits.size(), a).ec == std::errc();
+  if (std::from_chars(digits.data(), digits.data() + digits.size(), a).ec != std::errc()) return false;
+  slice = s;
+  return true;
+}
+
+bool read_doing_range_line(std::string_view line, uint64_t& a) {
+  RangeSlice ignored;
+  return read_doing_range_line(line, a, ignored);
 }
 
 bool is_range_took_line(std::string_view line) {

@@ -81,7 +81,7 @@ void BM_range(benchmark::State& state) { run_range(state, static_cast<uint64_t>(
 void BM_class_range(benchmark::State& state) {
   SearchConfig config;
   config.bounds = digit_class(static_cast<int32_t>(state.range(1)));
-  config.path = state.range(2) == 1 ? SearchPath::plain : SearchPath::fast;
+  config.path = &path_functions(state.range(2) == 1 ? SearchPath::plain : SearchPath::fast);
   config.lanes = state.range(2) == 0;
   run_range(state, static_cast<uint64_t>(state.range(0)), config);
 }

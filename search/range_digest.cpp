@@ -110,6 +110,21 @@ bool parse_words(WordReader& in, std::span<const DigestNamedField> fields, Range
   return parse_named_fields(in, fields, d);
 }
 
+// " key value" for each field of fields (of the role, when given) that d does not hold at its
+// default, in the order of fields.
+void append_named_fields(std::string& text, const RangeDigest& d, std::span<const DigestNamedField> fields,
+                         const DigestFieldRole* role) {
+  for (const DigestNamedField& f : fields) {
+    if (role != nullptr && f.role != *role) continue;
+    const std::string v = f.write(d);
+    if (v.empty()) continue;
+    text += ' ';
+    text += f.key;
+    text += ' ';
+    text += v;
+  }
+}
+
 // A note's value: one word of letters, digits and ".+-_", at most 40 characters.
 bool note_word(std::string_view v, std::string& fault) {
   if (v.size() > 40) {
@@ -127,8 +142,13 @@ bool note_word(std::string_view v, std::string& fault) {
   return true;
 }
 
-// The named fields of this program, in the order they are written.
+
+// The named fields of this program, in the order they are written. A line without "slice"
+// covers the whole range; one without "version" and "kernels" does not say how it was searched.
 constexpr DigestNamedField named_field_rows[] = {
+    {"slice", DigestFieldRole::slice,
+     [](const RangeDigest& d) { return d.slice.whole() ? std::string() : slice_text(d.slice); },
+     [](std::string_view v, RangeDigest& d, std::string& fault) { return parse_slice_text(v, d.slice, fault); }},
     {"version", DigestFieldRole::note, [](const RangeDigest& d) { return d.version; },
      [](std::string_view v, RangeDigest& d, std::string& fault) {
        if (!note_word(v, fault)) return false;
@@ -178,14 +198,7 @@ std::string digest_line(const RangeDigest& d, std::span<const DigestNamedField> 
     line += std::to_string(digest_field(d.counts, k));
   }
   line += " checksum " + hex16(d.counts.checksum);
-  for (const DigestNamedField& f : fields) {
-    const std::string v = f.write(d);
-    if (v.empty()) continue;
-    line += ' ';
-    line += f.key;
-    line += ' ';
-    line += v;
-  }
+  append_named_fields(line, d, fields, nullptr);
   return line;
 }
 
@@ -195,16 +208,8 @@ std::string digest_field_text(const RangeDigest& d, DigestFieldRole role) {
 
 std::string digest_field_text(const RangeDigest& d, DigestFieldRole role, std::span<const DigestNamedField> fields) {
   std::string text;
-  for (const DigestNamedField& f : fields) {
-    if (f.role != role) continue;
-    const std::string v = f.write(d);
-    if (v.empty()) continue;
-    if (!text.empty()) text += ' ';
-    text += f.key;
-    text += ' ';
-    text += v;
-  }
-  return text;
+  append_named_fields(text, d, fields, &role);
+  return text.empty() ? text : text.substr(1);
 }
 
 bool parse_digest_line(std::string_view line, RangeDigest& d, std::string& fault) {

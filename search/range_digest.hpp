@@ -10,6 +10,7 @@
 
 #include "search/digit_class.hpp"
 #include "search/iq_list_identity.hpp"
+#include "search/range_slice.hpp"
 
 // The counts and the checksum of a range. Each field is a sum over the range's pairs, so the
 // digests of parts of a range add up to the digest of the whole (operator+=).
@@ -33,6 +34,7 @@ struct RangeDigest {
   int32_t digits = default_class_digits;  // the class: n has this many decimal digits
   IqListIdentity iq_list;
   DigestCounts counts;
+  RangeSlice slice;           // the part of the range's window the line covers (a --slice run)
   // Notes on how the range was searched, so that a digest that disagrees can be traced to its
   // build and processor: the program's version ("1.0") and the kernel set of the fast path
   // ("scalar", "avx2", "avx512") or "plain" for the plain path. Empty: not said (lines written
@@ -94,6 +96,8 @@ void set_digest_field(DigestCounts& c, int k, uint64_t v);
 enum class DigestFieldRole {
   work,  // part of the work the line describes: lines that differ in it are other work, not compared
   note,  // how the work was done (the build, the kernels): never compared, shown beside a disagreement
+  slice, // the part of the range's window the line covers: the slices of a range are put together
+         // (their counts added) before they are compared with the whole range
 };
 
 struct DigestNamedField {

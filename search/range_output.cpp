@@ -15,15 +15,15 @@ bool put_line_to(std::FILE* f, std::string_view text) {
 
 void OutputStreams::put_line(Stream s, std::string_view text) {
   std::FILE* const f = s == Stream::console ? console : s == Stream::cycles ? cycles : s == Stream::worklog ? worklog : digest;
-  const bool hooks = s == Stream::console;
-  if (hooks && console_line_before != nullptr) console_line_before();
+  ConsoleNeighbour* const neighbour = s == Stream::console ? console_neighbour : nullptr;
+  if (neighbour != nullptr) neighbour->before_console_line();
   if (f != nullptr) {
     errno = 0;
     // A failure is kept as the first error of s.
     int none = 0;
     if (!put_line_to(f, text)) write_errors_[static_cast<int>(s)].compare_exchange_strong(none, errno != 0 ? errno : EIO);
   }
-  if (hooks && console_line_after != nullptr) console_line_after();
+  if (neighbour != nullptr) neighbour->after_console_line();
 }
 
 void emit_line(RangeOutput& out, Stream s, std::string_view text) {

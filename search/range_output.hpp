@@ -13,6 +13,17 @@
 
 enum class Stream : uint8_t { console, cycles, worklog, digest };
 
+// What steps aside for the console's lines (the status line): told just before and just after
+// each line written to the console.
+class ConsoleNeighbour {
+ public:
+  virtual void before_console_line() = 0;
+  virtual void after_console_line() = 0;
+
+ protected:
+  ~ConsoleNeighbour() = default;
+};
+
 // The run's output: its four streams (console is standard output, the others are opened by the
 // run control; a null stream drops its lines), the hooks around console lines, the first write
 // error of each stream, and the cycles of the ranges written so far. One object per run, made by
@@ -24,11 +35,10 @@ class OutputStreams {
   std::FILE* worklog = nullptr;
   std::FILE* digest = nullptr;
 
-  // When set, called just before and just after each line written to the console (null:
-  // nothing). The status line sets them so that it steps aside for console lines. Set and
-  // cleared only while no other thread writes lines.
-  void (*console_line_before)() = nullptr;
-  void (*console_line_after)() = nullptr;
+  // When set, told just before and just after each line written to the console (null: nothing).
+  // The status line sets itself here so that it steps aside for console lines. Set and cleared
+  // only while no other thread writes lines.
+  ConsoleNeighbour* console_neighbour = nullptr;
 
   // Cycles reported in the run, over all ranges written so far; the run control adds each
   // range's count as it writes the range's block.

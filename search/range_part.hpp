@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "search/range_output.hpp"
+#include "search/range_slice.hpp"
 #include "search/search_config.hpp"
 #include "search/window.hpp"
 
 // Window entries per block: the progress line of entry 100 b (when it is live) is the first of
-// block b's lines.
-inline constexpr int32_t part_block_entries = 100;
-inline constexpr int32_t range_blocks = window_size / part_block_entries;  // 10,000 blocks per range
+// block b's lines. The same grid as a --slice run's (search/range_slice.hpp).
+inline constexpr int32_t part_block_entries = slice_grid_entries;
+inline constexpr int32_t range_blocks = slice_range_blocks;  // 10,000 blocks per range
+static_assert(part_block_entries * range_blocks == window_size);
 
 // Blocks first_block ... end_block - 1 of range's window: window entries 100 first_block ...
 // 100 end_block - 1, that is q from range_start(range) + 100 first_block on.

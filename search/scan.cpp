@@ -1,25 +1,19 @@
-// The parts of the candidate scan that do not depend on the path: the choice of the scan and of
-// the serial follower, and the progress lines.
+// The parts of the candidate scan that do not depend on the path: the scan and the serial
+// follower of the configuration's path, and the progress lines.
 #include "search/scan.hpp"
 
 #include <string>
 
-#include "search/scan_paths.hpp"
 #include "search/tick_counter.hpp"
 
 void scan_window(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats,
                  EntrySpan entries) {
-  if (config.plain()) {
-    scan_window_plain(w, config, out, stats, entries);
-  } else {
-    scan_window_fast(w, config, out, stats, entries);
-  }
+  config.path->scan(w, config, out, stats, entries);
 }
 
 FollowEnd follow_sequence(const SearchConfig& config, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,
                           ScanStats* stats) {
-  return config.plain() ? follow_sequence_plain(config, n, t, x2, out, stats)
-                        : follow_sequence_fast(config, n, t, x2, out, stats);
+  return config.path->follow(config, n, t, x2, out, stats);
 }
 
 ScanProgress::ScanProgress() : clock_(tick_ms()) {}

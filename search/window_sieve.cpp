@@ -87,10 +87,4 @@ void sieve_window(Window& w, uint64_t start, const RoughTable& table) {
   finish_with_cofactors(w, table);
 }
 
-void sieve_range_window(Window& w, uint64_t start, const SearchConfig& config) {
-  if (config.plain()) {
-    sieve_window(w, start, *config.rough_table);
-  } else {
-    sieve_window_fast(w, start, *config.sieving_primes);
-  }
-}
+void sieve_range_window(Window& w, uint64_t start, const SearchConfig& config) { config.path->sieve(w, start, config); }

@@ -5,7 +5,9 @@
 #
 # A range counts as searched when a work log holds its complete block: its dated
 # "Doing range <a>*10e6..." line followed by a "Range took ... sec." line before the next
-# "Doing range" line. The script prints the ranges of NUM1..NUM2 that no log covers (as
+# "Doing range" line; or when the complete blocks of its slices (valdrin --slice, "Doing range
+# <a>*10e6 slice <first>-<end>...") cover its 10,000 blocks with none missing and none twice.
+# A slice alone never counts as its range. The script prints the ranges of NUM1..NUM2 that no log covers (as
 # spans "a-b"), ranges begun but never completed, and, for each log, whether it ends with the
 # closing lines and whether its "found N cycles." matches the "New cycle found!!" lines of the
 # cycles file beside it (output_korvat_<...>.txt for workdone_korvat_<...>.txt).
@@ -58,11 +60,16 @@ for log in "$@"; do
   esac
 done
 
-# The complete and the begun blocks of all logs, then the gaps among the complete ones.
+# The complete and the begun blocks of all logs (whole ranges, and slices as "a first end"),
+# the ranges whose slices cover them, then the gaps among the complete ranges.
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-awk -v complete="$tmp/complete" -v begun="$tmp/begun" '
-  function close_block() { if (open != "") print open > begun; open = "" }
+awk -v complete="$tmp/complete" -v begun="$tmp/begun" -v slices="$tmp/slices" -v slices_begun="$tmp/slices_begun" '
+  function close_block() {
+    if (open != "") print open > begun
+    if (open_slice != "") print open_slice > slices_begun
+    open = ""; open_slice = ""
+  }
   FNR == 1 { close_block() }
   /: Doing range [0-9]+\*10e6\.\.\.$/ {
     close_block()
@@ -72,10 +79,49 @@ awk -v complete="$tmp/complete" -v begun="$tmp/begun" '
     open = line
     next
   }
-  /^Range took .* sec\.$/ { if (open != "") print open > complete; open = "" }
+  /: Doing range [0-9]+\*10e6 slice [0-9]+-[0-9]+\.\.\.$/ {
+    close_block()
+    line = $0
+    sub(/^.*: Doing range /, "", line)
+    sub(/\.\.\.$/, "", line)
+    sub(/\*10e6 slice /, " ", line)
+    sub(/-/, " ", line)
+    open_slice = line
+    next
+  }
+  /^Range took .* sec\.$/ {
+    if (open != "") print open > complete
+    if (open_slice != "") print open_slice > slices
+    open = ""; open_slice = ""
+  }
   END { close_block() }
 ' "$@"
-touch "$tmp/complete" "$tmp/begun"
+touch "$tmp/complete" "$tmp/begun" "$tmp/slices" "$tmp/slices_begun"
+# Each range's complete slices in order: a range they cover exactly is complete; otherwise the
+# blocks missing and those held more than once are reported.
+sort -n -k1,1 -k2,2 -k3,3 "$tmp/slices" | awk -v complete="$tmp/complete" -v bad="$tmp/slices_bad" '
+  function flush() {
+    if (!have) return
+    if (nextb < 10000) missing = missing " " nextb "-10000"
+    if (missing == "" && twice == "") {
+      print cur >> complete
+    } else {
+      text = "range " cur ":"
+      if (missing != "") text = text " blocks" missing " missing"
+      if (twice != "") text = text (missing != "" ? ";" : "") " blocks" twice " held more than once"
+      print text > bad
+    }
+  }
+  !have || $1 != cur { flush(); have = 1; cur = $1; nextb = 0; missing = ""; twice = "" }
+  {
+    f = $2 + 0; e = $3 + 0
+    if (f > nextb) missing = missing " " nextb "-" f
+    if (f < nextb) twice = twice " " f "-" (e < nextb ? e : nextb)
+    if (e > nextb) nextb = e
+  }
+  END { flush() }
+'
+touch "$tmp/slices_bad"
 sort -n -u "$tmp/complete" > "$tmp/complete.sorted"
 # Begun somewhere and completed nowhere (comm wants the text order, not the numeric one).
 sort -u "$tmp/begun" > "$tmp/begun.text"
@@ -98,6 +144,20 @@ report=$(awk -v lo="$num1" -v hi="$num2" '
 if [ -n "$report" ]; then
   echo "ranges not covered: $report"
   status=1
+fi
+# Slices that do not cover a range that no whole block covers either.
+while IFS= read -r line; do
+  a=${line#range }
+  a=${a%%:*}
+  if ! grep -q -x "$a" "$tmp/complete.sorted" && [ "$a" -ge "$num1" ] && [ "$a" -le "$num2" ]; then
+    echo "slices that do not cover their range: $line"
+  fi
+done < "$tmp/slices_bad"
+if [ -s "$tmp/slices_begun" ]; then
+  sort -n -k1,1 -k2,2 -u "$tmp/slices_begun" > "$tmp/slices_begun.sorted"
+  sort -n -k1,1 -k2,2 -u "$tmp/slices" > "$tmp/slices.sorted"
+  comm -23 "$tmp/slices_begun.sorted" "$tmp/slices.sorted" |
+    awk -v lo="$num1" -v hi="$num2" '$1 + 0 >= lo + 0 && $1 + 0 <= hi + 0 { print "slice begun but not completed: range " $1 " blocks " $2 "-" $3 }'
 fi
 covered=$([ -n "$report" ] && echo no || echo yes)
 if [ -s "$tmp/only_begun" ]; then

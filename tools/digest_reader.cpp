@@ -11,6 +11,17 @@ std::string shown(const std::string& line) {
   return "\"" + (line.size() > 200 ? line.substr(0, 200) + "..." : line) + "\"";
 }
 
+// The range of d, with its slice when it covers one: "12" or "12 slice 0-2500".
+std::string shown_range(const RangeDigest& d) {
+  return std::to_string(d.range) + (d.slice.whole() ? "" : " slice " + slice_text(d.slice));
+}
+
+// Whether d may follow before in one file: a later range, or a later slice of the same range
+// that does not overlap it.
+bool comes_after(const RangeDigest& d, const RangeDigest& before) {
+  return d.range > before.range || (d.range == before.range && d.slice.first_block >= before.slice.end_block);
+}
+
 }  // namespace
 
 struct DigestReader::File {
@@ -43,7 +54,7 @@ DigestReader::~DigestReader() = default;
 // Reads the next digest of f into f.current; false (with error_ set) on a malformed line.
 bool DigestReader::advance(File& f) {
   const bool had = f.has;
-  const uint64_t before = f.current.digest.range;
+  const RangeDigest before = f.current.digest;
   f.has = false;
   std::string text;
   if (!std::getline(f.in, text)) {
@@ -58,9 +69,9 @@ bool DigestReader::advance(File& f) {
     fault = "the last line has no line end (a cut-off write?)";
   } else if (!parse_digest_line(text, f.current.digest, fault)) {
     fault = "not a digest line: " + fault;
-  } else if (had && f.current.digest.range <= before) {
-    fault = "range " + std::to_string(f.current.digest.range) + " after range " + std::to_string(before) +
-            " (a digest file holds each range once, in ascending order)";
+  } else if (had && !comes_after(f.current.digest, before)) {
+    fault = "range " + shown_range(f.current.digest) + " after range " + shown_range(before) +
+            " (a digest file holds each range, or each slice of it, once, in ascending order)";
   }
   if (!fault.empty()) {
     error_ = where + fault + ": " + shown(text);
@@ -85,9 +96,10 @@ std::vector<ReadDigest> DigestReader::next_range() {
   }
   if (!any) return found;
   for (auto& f : files_) {
-    if (!f->has || f->current.digest.range != range) continue;
-    found.push_back(f->current);
-    if (!advance(*f)) return {};
+    while (f->has && f->current.digest.range == range) {
+      found.push_back(f->current);
+      if (!advance(*f)) return {};
+    }
   }
   return found;
 }

@@ -22,9 +22,10 @@ class DigestReader {
   explicit DigestReader(const std::vector<std::string>& files);
   ~DigestReader();
 
-  // The digests of the next range that any file holds, in file order, or none at the end. A
-  // malformed line (one digest_line would not write, a range not above the one before it in its
-  // file, a last line without its line end) ends the reading: the result is empty and error()
+  // The digests of the next range that any file holds (the whole range, or its slices), in file
+  // order, or none at the end. A malformed line (one digest_line would not write, a range not
+  // above the one before it in its file, nor a later slice of the same range that does not
+  // overlap the one before, a last line without its line end) ends the reading: the result is empty and error()
   // names the file, the line number and the text.
   std::vector<ReadDigest> next_range();
 

@@ -4,6 +4,7 @@
 // of a span that no file holds.
 #include "tools/digest_report.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -17,17 +18,21 @@ namespace {
 const char usage_text[] =
     "Usage: valdrin-digest compare FILE...\n"
     "       valdrin-digest summary [--span A B] FILE...\n"
-    "Reads the digest files (digest_korvat_*.txt) that valdrin writes, one line per range.\n"
+    "Reads the digest files (digest_korvat_*.txt) that valdrin writes, one line per range\n"
+    "(or per slice of a range, from valdrin --slice).\n"
     "\n"
     "  compare   per range, whether the digests of the files agree; a range searched with\n"
-    "            another class or iq list is different work, not a disagreement. Exit status\n"
-    "            0 when every range searched alike agreed, 1 when some disagreed. The version\n"
-    "            and the kernel set that searched a range are not compared; for a range that\n"
-    "            disagrees they are shown (\"searched by\").\n"
+    "            another class or iq list is different work, not a disagreement. The slices\n"
+    "            of a range are compared slice by slice and, put together, with the whole\n"
+    "            range. Exit status 0 when every range searched alike agreed, 1 when some\n"
+    "            disagreed. The version and the kernel set that searched a range are not\n"
+    "            compared; for a range that disagrees they are shown (\"searched by\").\n"
     "  summary   totals per class (ranges, pairs, terms, cycles) of the ranges from A to B\n"
     "            (default: the smallest to the largest range in the files), and those of\n"
-    "            them without a digest.\n"
-    "            Exit status 0 when every range has one, 1 otherwise.\n"
+    "            them without a digest. The slices of a range are put together; a range\n"
+    "            held only in slices is complete when they cover it with nothing missing\n"
+    "            or overlapping.\n"
+    "            Exit status 0 when every range has one and is complete, 1 otherwise.\n"
     "\n"
     "A malformed line stops either command with its file, line number and text (exit status 2).\n";
 
@@ -110,8 +115,51 @@ std::string differences(const DigestCounts& a, const DigestCounts& b) {
   return text;
 }
 
+// The slices of one range and one work put together: their counts added, and the blocks that
+// none of them covers or that more than one covers.
+struct SliceCover {
+  DigestCounts counts;
+  std::string missing;      // "blocks 0-100 2500-2600" or empty
+  std::string overlapping;  // the same for blocks held twice or more
+
+  bool complete() const { return missing.empty() && overlapping.empty(); }
+  std::string fault() const {
+    std::string text;
+    if (!missing.empty()) text += missing + " missing";
+    if (!overlapping.empty()) text += (text.empty() ? "" : ", ") + overlapping + " held more than once";
+    return text;
+  }
+};
+
+// Adds the blocks first ... end - 1 to a "blocks a-b c-d" list.
+void add_blocks(std::string& list, int32_t first, int32_t end) {
+  list += list.empty() ? "blocks " : " ";
+  list += slice_text({first, end});
+}
+
+SliceCover cover_of(std::vector<const ReadDigest*> slices) {
+  std::sort(slices.begin(), slices.end(), [](const ReadDigest* x, const ReadDigest* y) {
+    return std::pair(x->digest.slice.first_block, x->digest.slice.end_block) < std::pair(y->digest.slice.first_block, y->digest.slice.end_block);
+  });
+  SliceCover c;
+  int32_t next = 0;  // the first block not covered by the slices so far
+  for (const ReadDigest* d : slices) {
+    c.counts += d->digest.counts;
+    if (d->digest.slice.first_block > next) add_blocks(c.missing, next, d->digest.slice.first_block);
+    if (d->digest.slice.first_block < next) add_blocks(c.overlapping, d->digest.slice.first_block, std::min(next, d->digest.slice.end_block));
+    next = std::max(next, d->digest.slice.end_block);
+  }
+  if (next < slice_range_blocks) add_blocks(c.missing, next, slice_range_blocks);
+  return c;
+}
+
+// "slice 0-2500 of " for a slice's digest, "" for a whole range's.
+std::string slice_of(const ReadDigest& d) {
+  return d.digest.slice.whole() ? "" : "slice " + slice_text(d.digest.slice) + " of ";
+}
+
 int compare(DigestReader& reader, std::ostream& out, std::ostream& err) {
-  Spans agree, disagree, different_work;
+  Spans agree, disagree, different_work, uncovered, nothing_compared;
   std::vector<Spans> only_in(reader.file_count());
   uint64_t ranges = 0;
   for (std::vector<ReadDigest> found = reader.next_range(); !found.empty(); found = reader.next_range()) {
@@ -121,33 +169,63 @@ int compare(DigestReader& reader, std::ostream& out, std::ostream& err) {
       only_in[found[0].file].add(a);
       continue;
     }
-    // The digests by the work they describe, each group compared with its first digest.
-    std::map<Work, std::vector<const ReadDigest*>> groups;
-    for (const ReadDigest& d : found) groups[work_of(d.digest)].push_back(&d);
+    // The digests by the work they describe; in each, the digests of one slice (or of the whole
+    // range) compared with the first of them, and the slices put together with the whole range.
+    std::map<Work, std::map<std::pair<int32_t, int32_t>, std::vector<const ReadDigest*>>> groups;
+    for (const ReadDigest& d : found) {
+      groups[work_of(d.digest)][{d.digest.slice.first_block, d.digest.slice.end_block}].push_back(&d);
+    }
     bool differs = false, compared = false;
-    for (const auto& [work, group] : groups) {
-      compared = compared || group.size() > 1;
-      for (size_t i = 1; i < group.size(); ++i) {
-        if (group[i]->digest.counts == group[0]->digest.counts) continue;
-        differs = true;
-        out << "range " << a << ": " << where(reader, *group[0]) << " and " << where(reader, *group[i])
-            << " differ in " << differences(group[0]->digest.counts, group[i]->digest.counts) << "\n";
-        // How each was searched (the build, the kernels), where a line says it.
-        const std::string first = digest_field_text(group[0]->digest, DigestFieldRole::note);
-        const std::string other = digest_field_text(group[i]->digest, DigestFieldRole::note);
-        if (!first.empty() || !other.empty()) {
-          out << "range " << a << ": searched by " << (first.empty() ? "(not said)" : first) << " and "
-              << (other.empty() ? "(not said)" : other) << "\n";
+    for (const auto& [work, by_slice] : groups) {
+      for (const auto& [slice, group] : by_slice) {
+        compared = compared || group.size() > 1;
+        for (size_t i = 1; i < group.size(); ++i) {
+          if (group[i]->digest.counts == group[0]->digest.counts) continue;
+          differs = true;
+          out << "range " << a << ": " << slice_of(*group[0]) << where(reader, *group[0]) << " and "
+              << where(reader, *group[i]) << " differ in "
+              << differences(group[0]->digest.counts, group[i]->digest.counts) << "\n";
+          // How each was searched (the build, the kernels), where a line says it.
+          const std::string first = digest_field_text(group[0]->digest, DigestFieldRole::note);
+          const std::string other = digest_field_text(group[i]->digest, DigestFieldRole::note);
+          if (!first.empty() || !other.empty()) {
+            out << "range " << a << ": searched by " << (first.empty() ? "(not said)" : first) << " and "
+                << (other.empty() ? "(not said)" : other) << "\n";
+          }
         }
       }
+      const auto whole = by_slice.find({0, slice_range_blocks});
+      if (whole == by_slice.end() || by_slice.size() == 1) continue;
+      std::vector<const ReadDigest*> slices;
+      std::string files;
+      for (const auto& [slice, group] : by_slice) {
+        if (slice == whole->first) continue;
+        slices.push_back(group[0]);
+        files += (files.empty() ? "" : ", ") + where(reader, *group[0]);
+      }
+      const ReadDigest& w = *whole->second[0];
+      const SliceCover cover = cover_of(slices);
+      if (!cover.complete()) {
+        uncovered.add(a);
+        out << "range " << a << ": the slices (" << files << ") do not cover it, " << cover.fault()
+            << ": not compared with " << where(reader, w) << "\n";
+        continue;
+      }
+      compared = true;
+      if (cover.counts == w.digest.counts) continue;
+      differs = true;
+      out << "range " << a << ": " << where(reader, w) << " and its slices put together (" << files
+          << ") differ in " << differences(w.digest.counts, cover.counts) << "\n";
     }
     if (differs) {
       disagree.add(a);
     } else if (groups.size() > 1) {
       different_work.add(a);
       if (compared) agree.add(a);
-    } else {
+    } else if (compared) {
       agree.add(a);
+    } else {
+      nothing_compared.add(a);
     }
   }
   if (!reader.error().empty()) {
@@ -164,6 +242,13 @@ int compare(DigestReader& reader, std::ostream& out, std::ostream& err) {
       out << "only in " << reader.file_name(i) << ": " << decimal(only_in[i].count) << " (" << only_in[i].done() << ")\n";
     }
   }
+  if (nothing_compared.count > 0) {
+    out << "nothing to compare (slices held once each): " << decimal(nothing_compared.count) << " ("
+        << nothing_compared.done() << ")\n";
+  }
+  if (uncovered.count > 0) {
+    out << "slices that do not cover their range: " << decimal(uncovered.count) << " (" << uncovered.done() << ")\n";
+  }
   return disagree.count == 0 ? digest_ok : digest_differs;
 }
 
@@ -172,8 +257,11 @@ int compare(DigestReader& reader, std::ostream& out, std::ostream& err) {
 struct ClassTotals {
   uint64_t ranges = 0;
   uint64_t repeated = 0;  // ranges held more than once for the same work
+  uint64_t from_slices = 0;  // ranges held only in slices that cover them
   DigestCounts counts;
   Spans missing;
+  Spans incomplete;          // ranges held only in slices that do not cover them
+  std::string incomplete_detail;  // a line per such range: what is missing or held twice
   bool started = false;   // next is set: the span's start, or the first range held
   bool through = false;   // every range up to 2^64 - 1 is accounted for (next is not set then)
   uint64_t next = 0;      // the smallest range of the span not yet accounted for
@@ -217,18 +305,39 @@ int summary(DigestReader& reader, bool span_given, uint64_t lo, uint64_t hi, std
   for (std::vector<ReadDigest> found = reader.next_range(); !found.empty(); found = reader.next_range()) {
     const uint64_t a = found[0].digest.range;
     if (span_given && (a < lo || a > hi)) continue;
-    // Each class's works met in this range; true once one of them was met twice.
-    std::map<int32_t, std::map<Work, bool>> seen;
-    for (const ReadDigest& d : found) {
-      ClassTotals& c = totals(d.digest.digits);
-      auto& works = seen[d.digest.digits];
-      if (works.empty()) hold(c, a, top);
-      const auto [it, fresh] = works.emplace(work_of(d.digest), false);
-      if (fresh) {
-        c.counts += d.digest.counts;
-      } else if (!it->second) {
-        it->second = true;
-        ++c.repeated;
+    // Each class's works met in this range, with their digests.
+    std::map<int32_t, std::map<Work, std::vector<const ReadDigest*>>> by_class;
+    for (const ReadDigest& d : found) by_class[d.digest.digits][work_of(d.digest)].push_back(&d);
+    for (const auto& [digits, works] : by_class) {
+      ClassTotals& c = totals(digits);
+      hold(c, a, top);
+      bool repeated = false, complete = false, sliced = false;
+      std::string faults;
+      for (const auto& [work, digests] : works) {
+        // The whole range where a line holds it (more lines of it: held more than once), or
+        // else its slices put together.
+        std::vector<const ReadDigest*> wholes, slices;
+        for (const ReadDigest* d : digests) (d->digest.slice.whole() ? wholes : slices).push_back(d);
+        if (!wholes.empty()) {
+          c.counts += wholes[0]->digest.counts;
+          repeated = repeated || wholes.size() > 1;
+          complete = true;
+          continue;
+        }
+        const SliceCover cover = cover_of(slices);
+        if (cover.complete()) {
+          c.counts += cover.counts;
+          complete = sliced = true;
+        } else {
+          faults += (faults.empty() ? "" : "; ") + cover.fault();
+        }
+      }
+      if (repeated) ++c.repeated;
+      if (sliced) ++c.from_slices;
+      if (!complete) {
+        c.incomplete.add(a);
+        c.incomplete_detail += "class " + std::to_string(digits) + ": range " + std::to_string(a) +
+                               " in slices that do not cover it: " + faults + "\n";
       }
     }
   }
@@ -242,6 +351,7 @@ int summary(DigestReader& reader, bool span_given, uint64_t lo, uint64_t hi, std
     if (span_given && !c.through && c.next <= hi) c.missing.add_span(c.next, hi);
     out << "class " << digits << ": " << c.ranges << " ranges";
     if (c.repeated > 0) out << " (" << c.repeated << " held more than once)";
+    if (c.from_slices > 0) out << " (" << c.from_slices << " put together from slices)";
     out << ", " << c.counts.pairs << " pairs, " << c.counts.t_at_least_n << " with t >= n, " << c.counts.terms
         << " terms, " << c.counts.cycles << " cycles, " << c.counts.too_long << " too long\n";
     out << "class " << digits << ": ranges " << (span_given ? lo : c.first) << " to " << (span_given ? hi : c.last)
@@ -251,6 +361,12 @@ int summary(DigestReader& reader, bool span_given, uint64_t lo, uint64_t hi, std
     } else {
       complete = false;
       out << decimal(c.missing.count) << " (" << c.missing.done() << ")\n";
+    }
+    if (c.incomplete.count > 0) {
+      complete = false;
+      out << "class " << digits << ": ranges in slices that do not cover them: " << decimal(c.incomplete.count) << " ("
+          << c.incomplete.done() << ")\n"
+          << c.incomplete_detail;
     }
   }
   if (classes.empty()) out << "no digests\n";

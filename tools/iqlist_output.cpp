@@ -7,6 +7,7 @@
 #include <mutex>
 #include <random>
 
+#include "platform/file_replacement.hpp"
 #include "platform/files.hpp"
 #include "platform/own_file.hpp"
 #include "platform/process.hpp"
@@ -43,14 +44,6 @@ char* decimal_before(char* end, uint64_t v) {
 }
 
 bool write_all(int fd, const char* buf, size_t len) { return platform::write_all(fd, buf, len); }
-
-// The directory part of a path, "." when it has none.
-std::string directory_of(const std::string& path) {
-  const size_t slash = path.find_last_of(platform::path_separators);
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return path.substr(0, 1);
-  return path.substr(0, slash);
-}
 
 // Creates a new file named like pattern with its last six characters (XXXXXX) replaced, and
 // puts its name into pattern. A name that exists already, as a file or a link, is never opened:
@@ -99,7 +92,7 @@ bool write_iq_pairs(int fd, const std::vector<iq_pair>& list) {
 }
 
 bool open_iq_list_output(const std::string& path, iq_list_output& out, std::string& error) {
-  const std::string dir = directory_of(path);
+  const std::string dir = platform::directory_of(path);
   const size_t slash = path.find_last_of(platform::path_separators);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty()) {
@@ -129,28 +122,17 @@ bool open_iq_list_output(const std::string& path, iq_list_output& out, std::stri
 }
 
 bool commit_iq_list_output(iq_list_output& out, const std::vector<iq_pair>& list, std::string& error) {
-  // The first failing step and its errno, taken before anything else can change it.
-  const char* failed = nullptr;
-  int cause = 0;
-  const auto check = [&](bool ok, const char* what) {
-    if (!ok && failed == nullptr) {
-      cause = errno;
-      failed = what;
-    }
-  };
-  check(write_iq_pairs(out.fd, list), "cannot write");
-  if (failed == nullptr) check(platform::flush_to_disk(out.fd), "cannot flush to disk");
-  check(platform::close_file(out.fd), "cannot close");
+  using platform::ReplaceStep;
+  const platform::ReplaceResult r =
+      platform::replace_by_writing(out.fd, out.temp, out.path, [&list](int fd) { return write_iq_pairs(fd, list); });
   out.fd = -1;
-  if (failed == nullptr) check(platform::replace_file(out.temp, out.path), "cannot rename");
-  if (failed != nullptr) platform::remove_file(out.temp);
   forget_pending_temp();
-  if (failed != nullptr) {
-    const bool renaming = std::strcmp(failed, "cannot rename") == 0;
-    error = failure(failed, renaming ? out.temp + " to " + out.path : out.temp, cause);
-    return false;
-  }
-  // Make the rename itself durable; the list is complete already, so a failure is not fatal.
-  platform::flush_directory(directory_of(out.path));
-  return true;
+  // The directory not flushed is no failure: the list is complete and in place already.
+  if (r.failed == ReplaceStep::none || r.failed == ReplaceStep::flush_directory) return true;
+  const char* const what = r.failed == ReplaceStep::write   ? "cannot write"
+                           : r.failed == ReplaceStep::flush ? "cannot flush to disk"
+                           : r.failed == ReplaceStep::close ? "cannot close"
+                                                            : "cannot rename";
+  error = failure(what, r.failed == ReplaceStep::rename ? out.temp + " to " + out.path : out.temp, r.error);
+  return false;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/checkpoint.hpp"
+#include "app/resume_checks.hpp"
 #include "app/worklog_lines.hpp"
 #include "support/temp_dir.hpp"
 
@@ -366,6 +367,46 @@ struct WorkLogCase {
   uint64_t last_range;
   std::string fault;     // after "at the recorded <length> bytes it "
 };
+
+// A --slice run's work log ends with the block of its slice: the whole range's block, or another
+// slice's, is refused.
+TEST(CheckpointAgainstFiles, TheWorkLogOfASliceEndsWithThatSlice) {
+  const std::string took = range_took_line(0, 1500) + "\n";
+  const std::string slice_log = doing_range_line("25/12/2026, 04.00.00: ", 7, {100, 2500}) + "\n" + took;
+  const std::string whole_log = doing_range_line("25/12/2026, 04.00.00: ", 7) + "\n" + took;
+  const std::string other_log = doing_range_line("25/12/2026, 04.00.00: ", 7, {100, 2600}) + "\n" + took;
+  struct Case {
+    const std::string* log;
+    RangeSlice slice;
+    std::string fault;
+  };
+  const Case cases[] = {
+      {&slice_log, {100, 2500}, ""},
+      {&whole_log, {}, ""},
+      {&whole_log, {100, 2500}, "ends with the block of the whole range, not of slice 100-2500 as recorded"},
+      {&slice_log, {}, "ends with the block of slice 100-2500, not of the whole range as recorded"},
+      {&other_log, {100, 2500}, "ends with the block of slice 100-2600, not of slice 100-2500 as recorded"},
+  };
+  for (const Case& k : cases) {
+    Checkpoint c = sample(true, false);
+    c.num1 = c.num2 = 7;
+    c.last_range = 7;
+    c.slice = k.slice;
+    c.worklog_bytes = k.log->size();
+    EXPECT_EQ(worklog_end_fault(*k.log, c),
+              k.fault.empty() ? "" : "at the recorded " + std::to_string(k.log->size()) + " bytes it " + k.fault)
+        << *k.log;
+  }
+  uint64_t a = 0;
+  RangeSlice s;
+  EXPECT_TRUE(read_doing_range_line(slice_log.substr(0, slice_log.find('\n')), a, s));
+  EXPECT_EQ(a, 7u);
+  EXPECT_EQ(s, (RangeSlice{100, 2500}));
+  for (const char* bad : {"Doing range 7*10e6 slice 0-10000...", "Doing range 7*10e6 slice 5-5...",
+                          "Doing range 7*10e6 slice...", "Doing range 7*10e6 part 1-2...", "Doing range 7*10e6"}) {
+    EXPECT_FALSE(read_doing_range_line(bad, a, s)) << bad;
+  }
+}
 
 TEST(CheckpointAgainstFiles, TheWorkLogEndsWithTheBlockOfTheRecordedRange) {
   const std::string log = work_log(5, 7);

@@ -163,7 +163,7 @@ TEST(RangeLoopThreads, StatusLineLeavesTheOutputAlone) {
     run_ranges(100, 139,
                {.threads = threads, .status_line = true, .compute = stand_in_range, .search = {}, .streams = &streams.out});
     got = streams.texts();
-    EXPECT_EQ(streams.out.console_line_before, nullptr);
+    EXPECT_EQ(streams.out.console_neighbour, nullptr);
     const Texts want = expected_texts(100, 139);
     EXPECT_EQ(got.console, want.console) << threads;
     EXPECT_EQ(got.cycles, want.cycles) << threads;
@@ -191,7 +191,7 @@ TEST(RangeLoopThreads, WorkerCount) {
 // until every block before them is written, then written in ascending order with their cycles.
 TEST(BlockWriter, HoldsEachBlockUntilAllBeforeItAreWritten) {
   CapturedStreams streams;
-  BlockWriter writer(streams.out, 20, 24, false, false);
+  BlockWriter writer(streams.out, 20, 24, false, nullptr);
   auto block = [](uint64_t a, int32_t cycles) {
     RangeOutput out;
     emit_line(out, Stream::worklog, "Doing " + std::to_string(a));

@@ -144,8 +144,9 @@ TEST(PartAssembly, PartsInAnyOrderMakeTheRangeBlock) {
                            .digits = 6,
                            .iq_list = c.list_identity,
                            .counts = counts,
+                           .slice = {},
                            .version = "1.0",
-                           .kernels = c.plain() ? "plain" : c.kernels->name};
+                           .kernels = c.searched_by()};
   const std::vector<std::pair<Stream, std::string>> lines = {
       {Stream::console, "01/12/2026, 06.17.33: Doing range 0*10e6..."},
       {Stream::worklog, "01/12/2026, 06.17.33: Doing range 0*10e6..."},

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/block_writer.hpp"
 #include "app/command_line.hpp"
 #include "app/file_names.hpp"
 #include "app/range_loop.hpp"

@@ -11,7 +11,9 @@
 #include <map>
 #include <string>
 
+#include "app/block_writer.hpp"
 #include "app/checkpoint.hpp"
+#include "app/resume_checks.hpp"
 #include "app/range_loop.hpp"
 #include "app/run_files.hpp"
 #include "app/worklog_lines.hpp"
@@ -34,6 +36,7 @@ class RunFiles : public ::testing::Test {
   TempDir dir;
   std::filesystem::path saved_cwd = std::filesystem::current_path();
   OutputStreams streams;  // the run's output; no console
+  RunFileSet files{streams};
 
   void SetUp() override {
     std::filesystem::current_path(dir.path);
@@ -64,11 +67,11 @@ class RunFiles : public ::testing::Test {
     emit_line(out, Stream::digest, digest_of(a));
     out.cycles = cycles;
     write_range_block(streams, out);
-    ASSERT_TRUE(record_range_done(streams, a, current_file_ends(streams)));
+    ASSERT_TRUE(files.record_range_done(a, current_file_ends(streams)));
   }
   static std::string too_long(uint64_t a) { return std::to_string(a) + " produces too long sequence"; }
   static std::string digest_of(uint64_t a) {
-    return digest_line(RangeDigest{.range = a, .digits = 15, .iq_list = list, .counts = {.q_kept = a}, .version = {}, .kernels = {}});
+    return digest_line(RangeDigest{.range = a, .digits = 15, .iq_list = list, .counts = {.q_kept = a}, .slice = {}, .version = {}, .kernels = {}});
   }
 
   Checkpoint checkpoint_on_disk() {
@@ -98,7 +101,7 @@ TEST_F(RunFiles, NewRunReplacesFilesAndStaleCheckpoint) {
   stale.cycles_bytes = 11;
   stale.worklog_bytes = 8;
   write_file(checkpoint_name, checkpoint_text(stale));
-  ASSERT_TRUE(start_run_files(streams, 15, 3, 5, list));
+  ASSERT_TRUE(files.start(15, 3, 5, list));
   EXPECT_EQ(read_file(cycles_name), "");
   EXPECT_EQ(read_file(worklog_name), "");
   const Checkpoint c = checkpoint_on_disk();
@@ -115,7 +118,7 @@ TEST_F(RunFiles, NewRunWhoseCheckpointCannotBeWrittenChangesNothing) {
   std::filesystem::create_directory(std::string(checkpoint_name) + ".tmp");
   const auto before = all_files();
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(start_run_files(streams, 15, 3, 5, list));
+  EXPECT_FALSE(files.start(15, 3, 5, list));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "valdrin: cannot create checkpoint_korvat_3-5.txt.tmp: Is a directory\n");
   EXPECT_EQ(all_files(), before);
@@ -123,7 +126,7 @@ TEST_F(RunFiles, NewRunWhoseCheckpointCannotBeWrittenChangesNothing) {
 
 TEST_F(RunFiles, RecordedLengthsAreTheFilesLengths) {
   streams.cycles_found = 0;
-  ASSERT_TRUE(start_run_files(streams, 15, 3, 5, list));
+  ASSERT_TRUE(files.start(15, 3, 5, list));
   write_and_record(3, 0);
   write_and_record(4, 2);
   Checkpoint c = checkpoint_on_disk();
@@ -140,7 +143,7 @@ TEST_F(RunFiles, RecordedLengthsAreTheFilesLengths) {
   RangeOutput out;
   out.write_through = &streams;
   emit_line(out, Stream::worklog, "found 2 cycles.");
-  ASSERT_TRUE(record_run_finished(streams));
+  ASSERT_TRUE(files.record_run_finished());
   const Checkpoint f = checkpoint_on_disk();
   EXPECT_TRUE(f.finished);
   EXPECT_EQ(f.worklog_bytes, c.worklog_bytes);
@@ -149,7 +152,7 @@ TEST_F(RunFiles, RecordedLengthsAreTheFilesLengths) {
 
 TEST_F(RunFiles, ResumeCutsTheFilesBackAndContinuesAtTheirEnds) {
   streams.cycles_found = 0;
-  ASSERT_TRUE(start_run_files(streams, 15, 3, 5, list));
+  ASSERT_TRUE(files.start(15, 3, 5, list));
   write_and_record(3, 1);
   close_streams();
   const std::string cycles = read_file(cycles_name), worklog = read_file(worklog_name), digests = read_file(digest_name);
@@ -159,7 +162,7 @@ TEST_F(RunFiles, ResumeCutsTheFilesBackAndContinuesAtTheirEnds) {
   write_file(digest_name, digests + digest_of(4) + "\n" + digest_of(5).substr(0, 20));
   streams.cycles_found = 77;
   Checkpoint c;
-  ASSERT_TRUE(resume_run_files(streams, 15, 3, 5, list, c));
+  ASSERT_TRUE(files.resume(15, 3, 5, list, c));
   EXPECT_EQ(streams.cycles_found, 1);
   EXPECT_EQ(resume_first_range(c), 4u);
   EXPECT_EQ(read_file(cycles_name), cycles);
@@ -181,13 +184,13 @@ TEST_F(RunFiles, ResumeFromAnEarlierFormatWritesTheCurrentOne) {
     SCOPED_TRACE(format);
     std::filesystem::remove(digest_name);
     streams.cycles_found = 0;
-    ASSERT_TRUE(start_run_files(streams, 15, 3, 5, list));
+    ASSERT_TRUE(files.start(15, 3, 5, list));
     write_and_record(3, 1);
     close_streams();
     write_file(checkpoint_name, checkpoint_text(checkpoint_on_disk(), format));
     std::filesystem::remove(digest_name);
     Checkpoint c;
-    ASSERT_TRUE(resume_run_files(streams, 15, 3, 5, list, c));
+    ASSERT_TRUE(files.resume(15, 3, 5, list, c));
     EXPECT_EQ(c.last_range, 3u);
     EXPECT_EQ(read_file(digest_name), "");
     write_and_record(4, 0);
@@ -200,7 +203,7 @@ TEST_F(RunFiles, ResumeFromAnEarlierFormatWritesTheCurrentOne) {
 
 TEST_F(RunFiles, RefusedResumesChangeNothing) {
   streams.cycles_found = 0;
-  ASSERT_TRUE(start_run_files(streams, 15, 3, 5, list));
+  ASSERT_TRUE(files.start(15, 3, 5, list));
   write_and_record(3, 1);
   const FileEnds block3 = current_file_ends(streams);
   write_and_record(4, 1);
@@ -308,7 +311,7 @@ TEST_F(RunFiles, RefusedResumesChangeNothing) {
     const auto before = all_files();
     Checkpoint back;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(resume_run_files(streams, 15, 3, 5, k.list, back)) << k.what;
+    EXPECT_FALSE(files.resume(15, 3, 5, k.list, back)) << k.what;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), k.message + "\n") << k.what;
     EXPECT_EQ(all_files(), before) << k.what;
   }

@@ -86,15 +86,15 @@ TEST(StatusLineDrawing, RedrawnInPlaceSteppingAsideForConsoleLines) {
   std::string err;
   {
     CapturedStderr captured;
-    start_status_line(streams);
-    update_status_line("abc");
-    update_status_line("x");  // shorter: blanks over the rest, then the text again
+    StatusLine status(streams);
+    status.update("abc");
+    status.update("x");  // shorter: blanks over the rest, then the text again
     RangeOutput out;
     out.write_through = &streams;
     emit_line(out, Stream::console, "New cycle found!!");  // the line is taken off, then drawn again
     emit_line(out, Stream::worklog, "not on the console");  // no worklog stream: dropped, no drawing
-    update_status_line("abcd");
-    stop_status_line(streams);
+    status.update("abcd");
+    status.stop();
     emit_line(out, Stream::console, "all range is done");  // after the end: no drawing
     err = captured.text();
   }
@@ -108,8 +108,7 @@ TEST(StatusLineDrawing, RedrawnInPlaceSteppingAsideForConsoleLines) {
             "\rx"
             "\rabcd"
             "\r    \r");
-  EXPECT_EQ(streams.console_line_before, nullptr);
-  EXPECT_EQ(streams.console_line_after, nullptr);
+  EXPECT_EQ(streams.console_neighbour, nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/resume_checks.hpp"
 #include "search/cycle_report.hpp"
 #include "search_support.hpp"
 #include "support/pari_oracle.hpp"

@@ -90,7 +90,7 @@ TEST_F(RealRangeDigest, SameOnEveryPathAndCountedRight) {
 // valdrin-digest compare on two files of one digest line each, range 7 with counts a and b.
 ProcessResult compare_digests(const DigestCounts& a, const DigestCounts& b) {
   TempDir dir;
-  RangeDigest d{.range = 7, .digits = 15, .iq_list = {3, 0x0123456789abcdefULL}, .counts = a, .version = {}, .kernels = {}};
+  RangeDigest d{.range = 7, .digits = 15, .iq_list = {3, 0x0123456789abcdefULL}, .counts = a, .slice = {}, .version = {}, .kernels = {}};
   write_file(dir.path / "a.txt", digest_line(d) + "\n");
   d.counts = b;
   write_file(dir.path / "b.txt", digest_line(d) + "\n");

@@ -175,6 +175,24 @@ TEST(DigestLine, VersionAndKernelsNotes) {
   }
 }
 
+// The slice of a --slice run: written after the core as "slice first-end", read back; a whole
+// range's line has none, and a slice that is no slice refuses the line.
+TEST(DigestLine, SliceField) {
+  RangeDigest d = sample();
+  d.slice = {2500, 10000};
+  const std::string text = digest_line(d);
+  EXPECT_EQ(text, sample_text + " slice 2500-10000");
+  RangeDigest back;
+  std::string fault;
+  ASSERT_TRUE(parse_digest_line(text, back, fault)) << fault;
+  EXPECT_EQ(back, d);
+  EXPECT_EQ(back.slice, (RangeSlice{2500, 10000}));
+  for (const char* bad : {" slice 5-5", " slice 10-3", " slice 0-10001", " slice 01-5", " slice 3", " slice -1-4"}) {
+    EXPECT_FALSE(parse_digest_line(sample_text + bad, back, fault)) << bad;
+    EXPECT_NE(fault.find("slice"), std::string::npos) << fault;
+  }
+}
+
 TEST(DigestCounts, PartsAddUpToTheWhole) {
   DigestCounts whole, a, b;
   for (uint64_t v = 1; v <= 10; ++v) {

@@ -26,7 +26,7 @@ void prepare_tables() { test_rough_table(); }
 
 SearchConfig config_of(SearchPath path, bool lanes, int32_t step_limit) {
   SearchConfig c;
-  c.path = path;
+  c.path = &path_functions(path);
   c.lanes = lanes;
   c.bounds.step_limit = step_limit;
   c.iq_list = &test_iq_list();

@@ -24,6 +24,12 @@ std::string block(int a) {
 
 const std::string closing = "all range is done\nfound 0 cycles.\n";
 
+// The work log of a run of valdrin --slice first-end a a.
+std::string slice_log(int a, int first, int end) {
+  return "25/12/2026, 04.17.33: Doing range " + std::to_string(a) + "*10e6 slice " + std::to_string(first) + "-" +
+         std::to_string(end) + "...\nRange took 0.5 sec.\n" + closing;
+}
+
 TEST(CheckCoverage, LogsOfRealRunsCoverTheirUnion) {
   TempDir dir;
   write_file(dir.path / "iqs_selk.txt", "8 15\n64 127\n");
@@ -52,6 +58,51 @@ TEST(CheckCoverage, GapsUnfinishedBlocksAndRunsReported) {
             "workdone_korvat_10-20.txt: no closing lines: the run did not finish (resume it with valdrin --resume)\n"
             "ranges not covered: 12 14 17\n"
             "ranges begun but not completed: 12\n");
+}
+
+// A range counts as covered by its slices only when they hold all its blocks, each once; a slice
+// alone never passes for its range, and a whole block covers the range whatever its slices.
+TEST(CheckCoverage, SlicesCoverTheirRangeOnlyTogether) {
+  TempDir dir;
+  write_file(dir.path / "s1.txt", slice_log(7, 0, 2500));
+  write_file(dir.path / "s2.txt", slice_log(7, 2500, 9000));
+  write_file(dir.path / "s3.txt", slice_log(7, 9000, 10000));
+  write_file(dir.path / "s2wide.txt", slice_log(7, 2000, 9000));
+  write_file(dir.path / "whole8.txt", block(8) + closing);
+  write_file(dir.path / "s8.txt", slice_log(8, 0, 100));
+  write_file(dir.path / "begun.txt", "25/12/2026, 04.17.33: Doing range 8*10e6 slice 100-200...\n");
+  struct Case {
+    std::vector<std::string> logs;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"s1.txt", "s2.txt", "s3.txt", "whole8.txt"}, 0, "ranges 7 to 8: every range covered\n"},
+      {{"s3.txt", "s1.txt", "s2.txt", "s8.txt", "whole8.txt"}, 0, "ranges 7 to 8: every range covered\n"},
+      {{"s1.txt", "s3.txt", "whole8.txt"}, 1,
+       "ranges not covered: 7\nslices that do not cover their range: range 7: blocks 2500-9000 missing\n"},
+      {{"s1.txt", "s2wide.txt", "s3.txt", "whole8.txt"}, 1,
+       "ranges not covered: 7\nslices that do not cover their range: range 7: blocks 2000-2500 held more than once\n"},
+      {{"s1.txt", "s2.txt", "s2.txt", "s3.txt", "whole8.txt"}, 1,
+       "ranges not covered: 7\nslices that do not cover their range: range 7: blocks 2500-9000 held more than once\n"},
+      {{"s1.txt", "s2.txt", "s3.txt", "s8.txt", "begun.txt"}, 1,
+       "begun.txt: no closing lines: the run did not finish (resume it with valdrin --resume)\n"
+       "ranges not covered: 8\n"
+       "slices that do not cover their range: range 8: blocks 100-10000 missing\n"
+       "slice begun but not completed: range 8 blocks 100-200\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"7", "8"};
+    args.insert(args.end(), c.logs.begin(), c.logs.end());
+    const ProcessResult r = check(dir, args);
+    EXPECT_EQ(r.exit_code, c.status) << c.logs[1];
+    EXPECT_EQ(r.out, c.out) << c.logs[1];
+  }
+  // Range 0 too (a range number that reads as false).
+  write_file(dir.path / "z1.txt", slice_log(0, 0, 30));
+  write_file(dir.path / "z2.txt", slice_log(0, 30, 10000));
+  const ProcessResult zero = check(dir, {"0", "1", "z2.txt", "z1.txt", "s8.txt"});
+  EXPECT_EQ(zero.out, "ranges not covered: 1\n");
 }
 
 TEST(CheckCoverage, CycleCountAgainstTheCyclesFile) {

@@ -30,6 +30,25 @@ std::string noted(uint64_t a, const std::string& kernels, uint64_t terms = 30, u
   return text;
 }
 
+// The digest lines of two slices of range a, blocks 0-2500 and 2500-10000, whose counts add up to
+// those of line(a); checksum_b changes the second slice's checksum.
+std::string slice_line(uint64_t a, bool first_quarter, uint64_t checksum_b = 0x234) {
+  RangeDigest d;
+  d.range = a;
+  d.digits = 15;
+  d.iq_list = {7047204, 0x89abcdef01234567ULL + 7047204};
+  if (first_quarter) {
+    d.slice = {0, 2500};
+    d.counts = {.q_kept = 100000, .pairs = 400, .t_at_least_n = 20, .followed = 2, .terms = 10, .cycles = 0,
+                .too_long = 0, .checksum = 0x1000};
+  } else {
+    d.slice = {2500, 10000};
+    d.counts = {.q_kept = 120000, .pairs = 600 + a, .t_at_least_n = 30, .followed = 3, .terms = 20,
+                .cycles = a == 2 ? 1u : 0u, .too_long = 0, .checksum = checksum_b};
+  }
+  return digest_line(d) + "\n";
+}
+
 std::string lines(std::initializer_list<uint64_t> ranges) {
   std::string text;
   for (const uint64_t a : ranges) text += line(a);
@@ -223,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "b:2: not a digest line: \"list\" expected, not \"oops\": \"range 2 class 15 oops\""},
         ToolCase{"malformed_order", {{"a", lines({3, 2})}}, {"summary", "a"}, 2, "",
-                 "a:2: range 2 after range 3 (a digest file holds each range once, in ascending order)"},
+                 "a:2: range 2 after range 3 (a digest file holds each range, or each slice of it, once, in ascending order)"},
         ToolCase{"malformed_repeat", {{"a", lines({3, 3})}}, {"compare", "a"}, 2, "", "a:2: range 3 after range 3"},
         ToolCase{"malformed_cut_off_last_line", {{"a", line(1) + line(2).substr(0, 40)}}, {"summary", "a"}, 2, "",
                  "a:2: the last line has no line end"},
@@ -234,6 +253,70 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"no_command", {}, {}, 2, "", "compare or summary expected"},
         ToolCase{"unknown_command", {{"a", ""}}, {"merge", "a"}, 2, "", "compare or summary expected"},
         ToolCase{"no_files", {}, {"compare"}, 2, "", "no digest files given"},
+        // Slices of a range: put together into its counts when they cover it, each block once.
+        ToolCase{"summary_slices_put_together",
+                 {{"s1", slice_line(4, true)}, {"s2", slice_line(4, false)}, {"w", lines({5})}},
+                 {"summary", "s2", "w", "s1"},
+                 0,
+                 "class 15: 2 ranges (1 put together from slices), 2009 pairs, 100 with t >= n, 60 terms, 0 cycles, "
+                 "0 too long\nclass 15: ranges 4 to 5 without a digest: none\n",
+                 ""},
+        ToolCase{"summary_slice_left_out",
+                 {{"s1", slice_line(4, true)}, {"w", lines({5})}},
+                 {"summary", "s1", "w"},
+                 1,
+                 "class 15: 2 ranges, 1005 pairs, 50 with t >= n, 30 terms, 0 cycles, 0 too long\n"
+                 "class 15: ranges 4 to 5 without a digest: none\n"
+                 "class 15: ranges in slices that do not cover them: 1 (4)\n"
+                 "class 15: range 4 in slices that do not cover it: blocks 2500-10000 missing\n",
+                 ""},
+        ToolCase{"summary_slice_doubled",
+                 {{"s1", slice_line(4, true)}, {"s1again", slice_line(4, true)}, {"s2", slice_line(4, false)}},
+                 {"summary", "s1", "s1again", "s2"},
+                 1,
+                 "class 15: 1 ranges, 0 pairs, 0 with t >= n, 0 terms, 0 cycles, 0 too long\n"
+                 "class 15: ranges 4 to 4 without a digest: none\n"
+                 "class 15: ranges in slices that do not cover them: 1 (4)\n"
+                 "class 15: range 4 in slices that do not cover it: blocks 0-2500 held more than once\n",
+                 ""},
+        ToolCase{"summary_slices_in_one_file", {{"a", slice_line(2, true) + slice_line(2, false) + line(3)}},
+                 {"summary", "a"}, 0,
+                 "class 15: 2 ranges (1 put together from slices), 2005 pairs, 100 with t >= n, 60 terms, 1 cycles, "
+                 "0 too long\nclass 15: ranges 2 to 3 without a digest: none\n",
+                 ""},
+        ToolCase{"compare_slices_with_whole",
+                 {{"w", lines({4})}, {"s1", slice_line(4, true)}, {"s2", slice_line(4, false)}},
+                 {"compare", "w", "s1", "s2"},
+                 0,
+                 "ranges: 1\nagree: 1 (4)\ndisagree: 0\ndifferent work (another class or iq list): 0\n",
+                 ""},
+        ToolCase{"compare_slices_disagree_with_whole",
+                 {{"w", lines({4})}, {"s1", slice_line(4, true)}, {"s2", slice_line(4, false, 0x235)}},
+                 {"compare", "w", "s1", "s2"},
+                 1,
+                 "range 4: w line 1 and its slices put together (s1 line 1, s2 line 1) differ in checksum "
+                 "(0000000000001234 and 0000000000001235)\n"
+                 "ranges: 1\nagree: 0\ndisagree: 1 (4)\ndifferent work (another class or iq list): 0\n",
+                 ""},
+        ToolCase{"compare_slice_with_slice",
+                 {{"a", slice_line(4, false)}, {"b", slice_line(4, false, 0x9)}},
+                 {"compare", "a", "b"},
+                 1,
+                 "range 4: slice 2500-10000 of a line 1 and b line 1 differ in checksum (0000000000000234 and "
+                 "0000000000000009)\n"
+                 "ranges: 1\nagree: 0\ndisagree: 1 (4)\ndifferent work (another class or iq list): 0\n",
+                 ""},
+        ToolCase{"compare_slices_not_covering",
+                 {{"w", lines({4})}, {"s1", slice_line(4, true)}},
+                 {"compare", "w", "s1"},
+                 0,
+                 "range 4: the slices (s1 line 1) do not cover it, blocks 2500-10000 missing: not compared with w line 1\n"
+                 "ranges: 1\nagree: 0\ndisagree: 0\ndifferent work (another class or iq list): 0\n"
+                 "nothing to compare (slices held once each): 1 (4)\n"
+                 "slices that do not cover their range: 1 (4)\n",
+                 ""},
+        ToolCase{"malformed_overlapping_slices_in_one_file", {{"a", slice_line(4, true) + slice_line(4, true)}},
+                 {"summary", "a"}, 2, "", "a:2: range 4 slice 0-2500 after range 4 slice 0-2500"},
         ToolCase{"bad_span", {{"a", ""}}, {"summary", "--span", "5", "4", "a"}, 2, "", "--span wants two range numbers"},
         ToolCase{"span_without_files", {}, {"summary", "--span", "1", "2"}, 2, "", "no digest files given"}),
     [](const testing::TestParamInfo<ToolCase>& i) { return std::string(i.param.name); });
