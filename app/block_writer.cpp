@@ -2,6 +2,7 @@
 // stop request, and the status clock.
 #include "app/block_writer.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/signals.hpp"
@@ -13,14 +14,20 @@ void write_range_block(OutputStreams& streams, RangeOutput& out) {
 }
 
 BlockWriter::BlockWriter(OutputStreams& streams, uint64_t first, uint64_t last, bool status_shown, RunFileSet* files,
-                         const WorkEstimate* work)
+                         const WorkEstimate* work, const RunHooks* hooks, uint64_t span_first)
     : streams_(streams),
       next_(first),
       total_(last - first + 1),
       status_shown_(status_shown),
       files_(files),
-      work_(status_shown ? work : nullptr) {
-  if (work_ != nullptr) work_total_ = work_->of(first, last);
+      work_(status_shown || (hooks != nullptr && hooks->progress) ? work : nullptr),
+      hooks_(hooks),
+      ranges_before_(span_first < first ? first - span_first : 0) {
+  if (work_ != nullptr) {
+    work_total_ = work_->of(first, last);
+    if (span_first < first) work_before_ = work_->of(span_first, first - 1);
+    span_work_ = work_before_ + work_total_;
+  }
   if (status_shown_) status_.emplace(streams_);
 }
 
@@ -30,12 +37,25 @@ void BlockWriter::add(uint64_t a, RangeOutput&& out, const std::optional<FileEnd
   if (work_ != nullptr) work_done_ += work_->of(a, a);
 }
 
+bool BlockWriter::checkpoint_due() const {
+  if (written_ == total_ || hooks_ == nullptr || !hooks_->may_record_checkpoint) return true;
+  return hooks_->may_record_checkpoint();
+}
+
+void BlockWriter::report_progress() const {
+  if (hooks_ == nullptr || !hooks_->progress) return;
+  double share = static_cast<double>(ranges_before_ + written_) / static_cast<double>(ranges_before_ + total_);
+  if (work_ != nullptr && span_work_ > 0) share = (work_before_ + work_written_) / span_work_;
+  hooks_->progress(written_ == total_ ? 1.0 : std::min(share, 1.0));
+}
+
 void BlockWriter::write_ready() {
   std::optional<FileEnds> ends;
   uint64_t count = 0;
   for (auto it = pending_.begin(); written_ < total_ && it != pending_.end() && it->first == next_;
        it = pending_.begin()) {
     write_range_block(streams_, it->second.out);
+    if (work_ != nullptr) work_written_ += work_->of(next_, next_);
     ends = it->second.ends;
     pending_.erase(it);
     ++written_;
@@ -43,11 +63,12 @@ void BlockWriter::write_ready() {
     ++count;
     if (files_ != nullptr && stop_requested()) break;
   }
-  if (files_ != nullptr && count > 0 &&
-      !files_->record_range_done(next_ - 1, ends ? *ends : current_file_ends(streams_))) {
-    end_run(false);
+  if (files_ != nullptr && count > 0 && (stop_requested() || checkpoint_due())) {
+    if (!files_->record_range_done(next_ - 1, ends ? *ends : current_file_ends(streams_))) end_run(false);
+    if (hooks_ != nullptr && hooks_->checkpoint_recorded) hooks_->checkpoint_recorded();
   }
   if (files_ != nullptr && stop_requested()) end_run(true);
+  if (count > 0) report_progress();
   update_status();
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app/run_files.hpp"
+#include "app/run_hooks.hpp"
 #include "app/status_line.hpp"
 #include "app/work_estimate.hpp"
 #include "search/range_output.hpp"
@@ -26,9 +27,11 @@ class BlockWriter {
   // The writer of the ranges first to last (first <= last) to streams. With files (the run's
   // files and checkpoint, open on streams: run_files.hpp) each batch is recorded and a stop
   // request obeyed. With status_shown the status line is shown from here until finish.
-  // work, when given (and the status line shown), estimates each range's work for the time left.
+  // work, when given, estimates each range's work for the status line's time left and the
+  // progress of hooks. hooks (when given) are told the progress and asked before each checkpoint;
+  // span_first (at most first) is num1 of the run, whose ranges before first count as done.
   BlockWriter(OutputStreams& streams, uint64_t first, uint64_t last, bool status_shown, RunFileSet* files,
-              const WorkEstimate* work = nullptr);
+              const WorkEstimate* work = nullptr, const RunHooks* hooks = nullptr, uint64_t span_first = 0);
 
   // The finished block of range a. ends: when its lines were written through, the lengths of the
   // two files just after its last line.
@@ -60,6 +63,8 @@ class BlockWriter {
 
   [[noreturn]] void end_run(bool stopped);
   void update_status();
+  bool checkpoint_due() const;
+  void report_progress() const;
 
   OutputStreams& streams_;
   uint64_t next_;
@@ -70,8 +75,13 @@ class BlockWriter {
   RunFileSet* files_;  // null: nothing recorded
   std::map<uint64_t, Block> pending_;  // blocks arrived ahead of next_
   const WorkEstimate* work_;           // null: the time left goes by the count of ranges
+  const RunHooks* hooks_;              // null: none
+  uint64_t ranges_before_;             // the ranges span_first ... first - 1
+  double work_before_ = 0;             // the estimated work of span_first ... first - 1
+  double work_written_ = 0;            // and of the blocks written
   double work_done_ = 0;               // the estimated work of the blocks arrived
   double work_total_ = 0;              // and of all ranges first ... last
+  double span_work_ = 0;               // and of all ranges span_first ... last
   Clock::time_point start_ = Clock::now();
   Clock::time_point next_update_ = start_;
   std::optional<StatusLine> status_;  // while shown

@@ -141,7 +141,7 @@ void cluster_root_ranges(JobRole& job, uint64_t first, uint64_t last, const RunS
   if (first <= last) {
     const std::optional<WorkEstimate> work = work_estimate_of(settings.search);
     BlockWriter writer(*settings.streams, first, last, settings.status_line, settings.files,
-                       work ? &*work : nullptr);
+                       work ? &*work : nullptr, settings.hooks, std::min(settings.span_first, first));
     PartAssembly assembly(settings.search);
     const auto add = [&](PartBlock&& block, int32_t from) {
       if (auto range = assembly.add(std::move(block))) writer.add(range->first, std::move(range->second));

@@ -135,7 +135,7 @@ void search_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
   }
   const std::optional<WorkEstimate> work = work_estimate_of(settings.search);
   BlockWriter writer(*settings.streams, first, last, settings.status_line, settings.files,
-                     work ? &*work : nullptr);
+                     work ? &*work : nullptr, settings.hooks, std::min(settings.span_first, first));
   PartAssembly assembly(settings.search);
   // Parts of a range keep every thread busy however few the ranges.
   const int32_t workers =

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/run_hooks.hpp"
 #include "search/range_output.hpp"
 #include "search/search_config.hpp"
 #include "search/window.hpp"
@@ -41,6 +42,9 @@ struct RunSettings {
                                              // (run_files.hpp): record each batch of written blocks,
                                              // obey a stop request
   int32_t cycles_before = 0;                 // cycles of the ranges before first (a resumed run)
+  uint64_t span_first = 0;                   // num1 of the run (a resumed run starts after it): the
+                                             // ranges span_first ... first - 1 count as done for hooks->progress
+  const RunHooks* hooks = nullptr;           // the host's additions (run_hooks.hpp), or none
 };
 
 // The number of workers for threads asked for and ranges to search: at least 1, at most ranges.

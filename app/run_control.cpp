@@ -66,7 +66,7 @@ bool open_run_files(RunFileSet& files, const CommandLine& c, const RangeArgument
 
 // Everything after the command line is read: the start-up sequence, the ranges, the closing
 // lines and the final console read, with the run's output in streams.
-int search(const CommandLine& c, JobRole& job, OutputStreams& streams) {
+int search(const CommandLine& c, JobRole& job, OutputStreams& streams, const RunHooks& hooks) {
   if (!c.error.empty()) return refuse(job, c.error);
   if (c.help || c.version) {
     if (job.writer && c.help) {
@@ -149,6 +149,8 @@ int search(const CommandLine& c, JobRole& job, OutputStreams& streams) {
   const uint64_t first = c.resume ? resume_first_range(cp) : widened(r.num1);
   settings.files = &files;
   settings.cycles_before = cp.cycles_found;
+  settings.span_first = widened(r.num1);
+  settings.hooks = &hooks;
   job_search_ranges(job, first, widened(r.num2), settings);
   if (!job.writer) return 0;
   if (!files.record_run_finished()) return write_failure_status;
@@ -157,20 +159,20 @@ int search(const CommandLine& c, JobRole& job, OutputStreams& streams) {
   leave_job(job);  // the other processes need not wait for the final console read
   release_span_lock();  // the search is over, though the process waits for its input
   int32_t final_console_input = 0;  // the final console read; nothing reads it
-  std::cin >> final_console_input;
+  if (hooks.final_console_read) std::cin >> final_console_input;
   return 0;
 }
 
 }  // namespace
 
-int run_search(int argc, char** argv) {
+int run_search(int argc, char** argv, const RunHooks& hooks) {
   const CommandLine c = parse_command_line(argc, argv);
   std::string refusal;
   JobRole job = join_job(argc, argv, refusal);
   if (!refusal.empty()) return refuse(job, refusal);
   OutputStreams streams;
   if (!job.writer) streams.console = nullptr;
-  const int status = search(c, job, streams);
+  const int status = search(c, job, streams, hooks);
   release_span_lock();
   leave_job(job);
   return status;

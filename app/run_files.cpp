@@ -125,9 +125,9 @@ std::string resume_message(const Checkpoint& c) {
 
 FileEnds current_file_ends(const OutputStreams& streams) {
   FileEnds e;
-  const long cycles = streams.cycles != nullptr ? std::ftell(streams.cycles) : 0;
-  const long worklog = streams.worklog != nullptr ? std::ftell(streams.worklog) : 0;
-  const long digest = streams.digest != nullptr ? std::ftell(streams.digest) : 0;
+  const int64_t cycles = streams.cycles != nullptr ? platform::stream_position(streams.cycles) : 0;
+  const int64_t worklog = streams.worklog != nullptr ? platform::stream_position(streams.worklog) : 0;
+  const int64_t digest = streams.digest != nullptr ? platform::stream_position(streams.digest) : 0;
   e.cycles = cycles > 0 ? static_cast<uint64_t>(cycles) : 0;
   e.worklog = worklog > 0 ? static_cast<uint64_t>(worklog) : 0;
   e.digest = digest > 0 ? static_cast<uint64_t>(digest) : 0;

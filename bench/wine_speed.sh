@@ -7,8 +7,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 export WINEPREFIX=${WINEPREFIX:-$root/build/release/wineprefix} WINEDEBUG=-all
+trap 'rm -rf "$work"; "$root/tests/windows/wine_session.sh" stop' EXIT
 "$root/tests/windows/wine_session.sh" start
 "$root/build/release/tools/valdrin-iqlist" -o "$work/iqs_selk.txt" >/dev/null
 

@@ -87,6 +87,10 @@ std::vector<std::string> directory_names(const std::string& directory);
 // A buffered stream writing fd in binary (LF stays LF); the stream owns fd from here on.
 std::FILE* stream_of(int fd);
 
+// The position of a stream in bytes, past 2^31 too (ftello; _ftelli64 on Windows, whose ftell
+// has 32 bits), or -1 when it is unknown.
+int64_t stream_position(std::FILE* stream);
+
 // The descriptor under a stream.
 int descriptor_of(std::FILE* stream);
 

@@ -128,6 +128,8 @@ std::vector<std::string> directory_names(const std::string& directory) {
 
 std::FILE* stream_of(int fd) { return ::fdopen(fd, "w"); }
 
+int64_t stream_position(std::FILE* stream) { return static_cast<int64_t>(::ftello(stream)); }
+
 int descriptor_of(std::FILE* stream) { return ::fileno(stream); }
 
 void lock_stream_for_good(std::FILE* stream) { ::flockfile(stream); }

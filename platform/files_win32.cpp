@@ -205,6 +205,8 @@ std::vector<std::string> directory_names(const std::string& directory) {
 
 std::FILE* stream_of(int fd) { return _fdopen(fd, "wb"); }
 
+int64_t stream_position(std::FILE* stream) { return _ftelli64(stream); }
+
 int descriptor_of(std::FILE* stream) { return _fileno(stream); }
 
 void lock_stream_for_good(std::FILE* stream) { _lock_file(stream); }

@@ -306,6 +306,13 @@ TEST(CheckpointFile, ReadBackAndEveryReadFailureNamesTheFile) {
   ASSERT_TRUE(write_file_atomically(path, checkpoint_text(sample(true, true)), error)) << error;
   ASSERT_TRUE(read_checkpoint_file(path, c, error)) << error;
   expect_same(c, sample(true, true));
+
+  // Saved again by a Windows editor: CRLF line ends read as LF, the checksum still holds.
+  std::string crlf;
+  for (const char ch : checkpoint_text(sample(true, false))) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  write_file(path, crlf);
+  ASSERT_TRUE(read_checkpoint_file(path, c, error)) << error;
+  expect_same(c, sample(true, false));
 }
 
 TEST(CheckpointFile, MatchedAgainstTheRunItShouldContinue) {

@@ -172,6 +172,21 @@ TEST(PlatformFiles, StreamsWriteLineEndsAsTheyAre) {
   EXPECT_EQ(contents(path), "New cycle found!!\n1\r\n2\n");
 }
 
+TEST(PlatformFiles, StreamPositionsPastTwoGigabytes) {
+  const Scratch s;
+  const std::string path = s / "digest.txt";
+  const int fd = create(path, "");
+  constexpr uint64_t far = uint64_t{3} << 30;  // past the 32 bits of a Windows long
+  ASSERT_TRUE(seek_file(fd, far));
+  std::FILE* stream = stream_of(fd);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(stream_position(stream), static_cast<int64_t>(far));
+  std::fputs("digest\n", stream);
+  EXPECT_EQ(stream_position(stream), static_cast<int64_t>(far + 7));
+  EXPECT_EQ(std::fclose(stream), 0);
+  EXPECT_TRUE(remove_file(path));
+}
+
 #ifndef _WIN32
 TEST(PlatformFiles, NoLinksRefusesASymbolicLink) {
   const Scratch s;

@@ -110,6 +110,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "0000000000001235)\n"
                  "ranges: 3\nagree: 2 (1 3)\ndisagree: 1 (2)\ndifferent work (another class or iq list): 0\n",
                  ""},
+        // A file saved again by a Windows editor (CRLF) compares as the one valdrin wrote (LF).
+        ToolCase{"compare_crlf_file",
+                 {{"a", lines({1, 2, 3})},
+                  {"b", [] {
+                     std::string t;
+                     for (const char ch : lines({1, 2, 3})) t += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+                     return t;
+                   }()}},
+                 {"compare", "a", "b"}, 0, hosts_agree, ""},
         ToolCase{"compare_third_host_settles",
                  {{"a", lines({1})}, {"b", line(1, 30, 0x9)}, {"c", lines({1})}},
                  {"compare", "a", "b", "c"},

@@ -1,0 +1,42 @@
+// The work unit of a volunteer grid: the class and the span of ranges one task searches, as the
+// small text file the project sends with the task, and the logical names of the task's files.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The logical names of a task's files: its input and its two outputs (the digest file and the
+// cycles file of the span, copied there when the run is done).
+inline constexpr const char* unit_input_name = "unit";
+inline constexpr const char* unit_digest_name = "digest";
+inline constexpr const char* unit_cycles_name = "cycles";
+
+struct WorkUnit {
+  int32_t digits = 15;
+  uint64_t first = 0;  // the ranges first ... last, both searched
+  uint64_t last = 0;
+  bool operator==(const WorkUnit&) const = default;
+};
+
+// The file's text:
+//     valdrin work unit 1
+//     digits <D>
+//     ranges <first> <last>
+// one line each, in this order.
+std::string work_unit_text(const WorkUnit& unit);
+
+// Reads the text of a work unit file: the first line exactly as above, then each key once; the
+// class one of 6 ... 17, first <= last <= the class's last range. On a fault returns false with
+// the reason in fault (the line's number and what is wrong).
+bool parse_work_unit(std::string_view text, WorkUnit& unit, std::string& fault);
+
+// The command line of the search a unit stands for, as valdrin reads it: the class, the span,
+// the threads (0: valdrin's default, every hardware thread), no status line, and --resume when a
+// checkpoint of the span is there to continue.
+std::vector<std::string> unit_search_arguments(const WorkUnit& unit, int32_t threads, bool resume);
+
+// The unit's name on the grid, "valdrin_d<D>_<first>-<last>": the unit and its results are
+// known by it on the server, and the project's programs read the unit back from it.
+std::string work_unit_name(const WorkUnit& unit);
+bool parse_work_unit_name(std::string_view name, WorkUnit& unit);

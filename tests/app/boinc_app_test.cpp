@@ -1,0 +1,132 @@
+// The BOINC app valdrin_boinc in BOINC's standalone mode (no client): its logical files resolved
+// through BOINC's link files, its threads and checkpoint period from the task's init data, its
+// outputs those of valdrin run by hand, the progress it reports, a restart that continues from
+// the checkpoint, a checkpoint it cannot continue, a faulty unit, and valdrin's own command line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A task's slot directory as the client sets it up: the unit's file and the two outputs named by
+// link files pointing into the project's directory, and the init data.
+struct Slot {
+  TempDir root;
+  fs::path slot = root.path / "slots" / "0";
+  fs::path project = root.path / "projects" / "grid";
+
+  explicit Slot(const std::string& unit_text) {
+    fs::create_directories(slot);
+    fs::create_directories(project);
+    write_file(project / "unit_file", unit_text);
+    write_file(slot / "unit", "<soft_link>../../projects/grid/unit_file</soft_link>\n");
+    write_file(slot / "digest", "<soft_link>../../projects/grid/digest_out</soft_link>\n");
+    write_file(slot / "cycles", "<soft_link>../../projects/grid/cycles_out</soft_link>\n");
+    // Two threads; a checkpoint period far longer than the task.
+    write_file(slot / "init_data.xml",
+               "<app_init_data>\n<ncpus>2</ncpus>\n<checkpoint_period>1000000</checkpoint_period>\n</app_init_data>\n");
+  }
+  ProcessResult run() const { return run_process({VALDRIN_BOINC_BINARY}, slot); }
+  std::string log() const { return read_file(slot / "stderr.txt"); }
+};
+
+// The lines of text that start with prefix.
+std::vector<std::string> lines_starting(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> found;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(prefix, 0) == 0) found.push_back(line.substr(prefix.size()));
+  }
+  return found;
+}
+
+// valdrin by hand for the same span: its digest and cycles files.
+struct DirectRun {
+  TempDir dir;
+  std::string digest, cycles;
+  DirectRun() {
+    EXPECT_EQ(run_process({VALDRIN_IQLIST_BINARY, "--digits", "8"}, dir.path).exit_code, 0);
+    EXPECT_EQ(run_process({VALDRIN_BINARY, "--digits", "8", "--quiet", "2", "4"}, dir.path).exit_code, 0);
+    digest = read_file(dir.path / "digest_korvat_d8_2-4.txt");
+    cycles = read_file(dir.path / "output_korvat_d8_2-4.txt");
+  }
+};
+
+const char unit_2_4[] = "valdrin work unit 1\ndigits 8\nranges 2 4\n";
+
+TEST(BoincApp, StandaloneTaskWritesTheOutputsOfValdrin) {
+  const DirectRun direct;
+  ASSERT_FALSE(direct.digest.empty());
+  Slot s(unit_2_4);
+  const ProcessResult r = s.run();
+  ASSERT_EQ(r.exit_code, 0) << r.err << s.log();
+  // The outputs went where the link files point, not into the slot.
+  EXPECT_EQ(read_file(s.project / "digest_out"), direct.digest);
+  EXPECT_EQ(read_file(s.project / "cycles_out"), direct.cycles);
+  EXPECT_NE(read_file(s.slot / "digest"), direct.digest);
+  const std::string log = s.log();
+  EXPECT_NE(log.find("unit valdrin_d8_2-4 on 2 threads"), std::string::npos) << log;
+  EXPECT_NE(log.find("making the iq list iqs_selk_d8.txt"), std::string::npos) << log;
+  // Progress never goes back and ends at 1; with the long period the only checkpoint is the
+  // span's last batch.
+  const std::vector<std::string> shares = lines_starting(log, "valdrin_boinc: fraction done ");
+  ASSERT_FALSE(shares.empty()) << log;
+  for (size_t i = 1; i < shares.size(); ++i) EXPECT_LE(std::stod(shares[i - 1]), std::stod(shares[i])) << log;
+  EXPECT_EQ(shares.back(), "1.000000");
+  EXPECT_EQ(lines_starting(log, "valdrin_boinc: checkpoint recorded").size(), 1u) << log;
+  EXPECT_NE(log.find("called boinc_finish(0)"), std::string::npos) << log;
+}
+
+// A task started again in its slot continues from the checkpoint there; one whose checkpoint
+// cannot be continued searches its unit afresh. Either way the outputs are those of valdrin.
+TEST(BoincApp, RestartContinuesFromTheCheckpoint) {
+  const DirectRun direct;
+  const struct {
+    const char* name;
+    bool damage;
+    const char* logged;
+  } cases[] = {
+      {"restart", false, "continuing from the checkpoint checkpoint_korvat_d8_2-4.txt"},
+      {"damaged checkpoint", true, "the checkpoint cannot be continued: searching the unit afresh"},
+  };
+  for (const auto& c : cases) {
+    Slot s(unit_2_4);
+    ASSERT_EQ(s.run().exit_code, 0) << c.name << s.log();
+    fs::remove(s.project / "digest_out");
+    fs::remove(s.project / "cycles_out");
+    fs::remove(s.slot / "stderr.txt");
+    if (c.damage) write_file(s.slot / "checkpoint_korvat_d8_2-4.txt", "valdrin checkpoint 4\nnot a field\n");
+    const ProcessResult r = s.run();
+    ASSERT_EQ(r.exit_code, 0) << c.name << r.err << s.log();
+    EXPECT_NE(s.log().find(c.logged), std::string::npos) << c.name << s.log();
+    EXPECT_EQ(read_file(s.project / "digest_out"), direct.digest) << c.name;
+    EXPECT_EQ(read_file(s.project / "cycles_out"), direct.cycles) << c.name;
+  }
+}
+
+TEST(BoincApp, FaultyUnitEndsTheTaskWithoutOutputs) {
+  Slot s("valdrin work unit 1\ndigits 8\nranges 0 9\n");
+  const ProcessResult r = s.run();
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(s.log().find("ranges 0 9 is not a span within 0 ... 8 of the 8-digit class"), std::string::npos)
+      << s.log();
+  EXPECT_FALSE(fs::exists(s.project / "digest_out"));
+}
+
+TEST(BoincApp, ByHandItIsValdrin) {
+  TempDir dir;
+  ASSERT_EQ(run_process({VALDRIN_IQLIST_BINARY, "--digits", "8"}, dir.path).exit_code, 0);
+  const ProcessResult r = run_process({VALDRIN_BOINC_BINARY, "--digits", "8", "--quiet", "3", "4"}, dir.path);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("found 0 cycles."), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(dir.path / "digest_korvat_d8_3-4.txt"));
+}
+
+}  // namespace
