@@ -11,7 +11,7 @@
 #include "platform/file_replacement.hpp"
 #include "platform/files.hpp"
 #include "platform/own_file.hpp"
-#include "search/hex_text.hpp"
+#include "search/number_text.hpp"
 #include "search/digit_class.hpp"
 
 namespace {

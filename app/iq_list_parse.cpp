@@ -5,6 +5,7 @@
 
 #include "app/iq_list_parse.hpp"
 #include "app/iq_list_sigma.hpp"
+#include "search/number_text.hpp"
 
 namespace {
 
@@ -149,19 +150,6 @@ void iq_list_parse_end(IqListParse& p) {
     p.fault = IqListFault::empty;
   }
 }
-
-namespace {
-
-std::string decimal_u128(unsigned __int128 v) {
-  std::string s;
-  do {
-    s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
-    v /= 10;
-  } while (v != 0);
-  return s;
-}
-
-}  // namespace
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "app/worklog_lines.hpp"
 #include "search/cycle_report.hpp"
 #include "search/digit_class.hpp"
-#include "search/hex_text.hpp"
+#include "search/number_text.hpp"
 #include "search/range_digest.hpp"
 
 std::string resume_mismatch(const Checkpoint& c, const std::string& name, int32_t digits, int64_t num1, int64_t num2,

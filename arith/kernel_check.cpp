@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "arith/fast_primality.hpp"
-#include "arith/fast_sigma.hpp"
+#include "arith/primality_fast.hpp"
+#include "arith/divisor_sum_fast.hpp"
 #include "arith/prime_lanes.hpp"
 #include "arith/rho_lanes.hpp"
 #include "arith/small_primes.hpp"

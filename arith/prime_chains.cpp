@@ -5,7 +5,7 @@
 // selects its value by a mask. Only the lanes of the batch's numbers run.
 #include "arith/prime_chains.hpp"
 
-#include "arith/fast_primality.hpp"
+#include "arith/primality_fast.hpp"
 #include "arith/montgomery.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 // found here, for every set alike.
 #include "arith/prime_lanes.hpp"
 
-#include "arith/fast_primality.hpp"
 #include "arith/kernel_set.hpp"
+#include "arith/primality_fast.hpp"
 #include "arith/montgomery.hpp"
 #include "arith/prime_chains.hpp"
 

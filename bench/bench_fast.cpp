@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "arith/divisor_sum.hpp"
-#include "arith/fast_factor.hpp"
-#include "arith/fast_primality.hpp"
-#include "arith/fast_sigma.hpp"
+#include "arith/factor_fast.hpp"
+#include "arith/primality_fast.hpp"
+#include "arith/divisor_sum_fast.hpp"
 #include "arith/primality.hpp"
 #include "arith/prime_lanes.hpp"
 #include "arith/small_primes.hpp"

@@ -3,7 +3,7 @@
 #include "rough/cofactor_sum.hpp"
 
 #include "arith/divisor_sum.hpp"
-#include "arith/fast_sigma.hpp"
+#include "arith/divisor_sum_fast.hpp"
 #include "arith/primality.hpp"
 #include "rough/rough_index.hpp"
 

@@ -20,6 +20,6 @@ uint64_t sigma_cofactor(const RoughTable& t, uint64_t a);
 // or elliptic-curve split, every part coming back here.
 uint64_t sigma_cofactor_fast(const RoughTable& t, uint64_t a);
 
-// The two as the hooks of the divisor sums (fast_sigma.hpp, divisor_sum.hpp), answering from t.
+// The two as the hooks of the divisor sums (divisor_sum_fast.hpp, divisor_sum.hpp), answering from t.
 inline RestSigma cofactor_sum(const RoughTable& t) { return rest_sigma_of<RoughTable, sigma_cofactor>(t); }
 inline RestSigma cofactor_sum_fast(const RoughTable& t) { return rest_sigma_of<RoughTable, sigma_cofactor_fast>(t); }

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <vector>
 
-#include "search/hex_text.hpp"
+#include "search/number_text.hpp"
 
 namespace {
 
@@ -143,12 +143,10 @@ bool note_word(std::string_view v, std::string& fault) {
 }
 
 
-// The named fields of this program, in the order they are written. A line without "slice"
-// covers the whole range; one without "version" and "kernels" does not say how it was searched.
+// The named fields of this program, in the order they are written (the slice last, so that a
+// slice's line ends in it). A line without "slice" covers the whole range; one without "version"
+// and "kernels" does not say how it was searched.
 constexpr DigestNamedField named_field_rows[] = {
-    {"slice", DigestFieldRole::slice,
-     [](const RangeDigest& d) { return d.slice.whole() ? std::string() : slice_text(d.slice); },
-     [](std::string_view v, RangeDigest& d, std::string& fault) { return parse_slice_text(v, d.slice, fault); }},
     {"version", DigestFieldRole::note, [](const RangeDigest& d) { return d.version; },
      [](std::string_view v, RangeDigest& d, std::string& fault) {
        if (!note_word(v, fault)) return false;
@@ -161,6 +159,9 @@ constexpr DigestNamedField named_field_rows[] = {
        d.kernels = std::string(v);
        return true;
      }},
+    {"slice", DigestFieldRole::slice,
+     [](const RangeDigest& d) { return d.slice.whole() ? std::string() : slice_text(d.slice); },
+     [](std::string_view v, RangeDigest& d, std::string& fault) { return parse_slice_text(v, d.slice, fault); }},
 };
 constexpr std::span<const DigestNamedField> named_fields{named_field_rows};
 

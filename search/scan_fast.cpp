@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "arith/fast_sigma.hpp"
+#include "arith/divisor_sum_fast.hpp"
 #include "rough/cofactor_sum.hpp"
 #include "search/iq_list_arrays.hpp"
 #include "search/scan.hpp"
@@ -40,10 +40,6 @@ void examine_candidate(const SearchConfig& config, uint64_t n, uint64_t t, Range
 }
 
 }  // namespace
-
-uint64_t sigma_scan_fast(const KernelSet& kernels, const RoughTable& table, uint64_t x) {
-  return sigma_fast(kernels, x, cofactor_sum_fast(table));
-}
 
 FollowEnd follow_sequence_fast(const SearchConfig& config, uint64_t n, uint64_t t, uint64_t x2, RangeOutput& out,
                                ScanStats* stats) {

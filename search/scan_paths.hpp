@@ -17,10 +17,9 @@
 
 struct RoughTable;
 
-// sigma(x) for x >= 2, trial division by the first 200 primes and the rough rest from the table:
-// plainly (sigma_cofactor), or by sigma_fast with sigma_cofactor_fast in the kernels given.
+// sigma(x) for x >= 2 on the plain path: trial division by the first 200 primes and the rough rest
+// from the table (sigma_cofactor).
 uint64_t sigma_scan(const RoughTable& table, uint64_t x);
-uint64_t sigma_scan_fast(const KernelSet& kernels, const RoughTable& table, uint64_t x);
 
 // scan_window and follow_sequence (scan.hpp) on each path.
 void scan_window_plain(const Window& w, const SearchConfig& config, RangeOutput& out, ScanStats* stats,

@@ -8,9 +8,9 @@
 #include <deque>
 #include <vector>
 
-#include "arith/fast_factor.hpp"
+#include "arith/factor_fast.hpp"
 #include "arith/gcd.hpp"
-#include "arith/fast_sigma.hpp"
+#include "arith/divisor_sum_fast.hpp"
 #include "arith/montgomery.hpp"
 #include "arith/prime_chains.hpp"
 #include "arith/prime_lanes.hpp"

@@ -10,7 +10,7 @@
 #include <map>
 #include <tuple>
 
-#include "search/hex_text.hpp"
+#include "search/number_text.hpp"
 #include "tools/digest_reader.hpp"
 
 namespace {
@@ -39,15 +39,6 @@ const char usage_text[] =
 // A count of range numbers: every range of the 64-bit numbers is 2^64 of them, one more than
 // uint64_t holds.
 using RangeCount = unsigned __int128;
-
-std::string decimal(RangeCount v) {
-  std::string text;
-  do {
-    text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
-    v /= 10;
-  } while (v != 0);
-  return text;
-}
 
 // Range numbers in ascending order, written as spans: "3 5-9 12".
 struct Spans {
@@ -233,21 +224,21 @@ int compare(DigestReader& reader, std::ostream& out, std::ostream& err) {
     return digest_refused;
   }
   out << "ranges: " << ranges << "\n";
-  out << "agree: " << decimal(agree.count) << (agree.count ? " (" + agree.done() + ")" : "") << "\n";
-  out << "disagree: " << decimal(disagree.count) << (disagree.count ? " (" + disagree.done() + ")" : "") << "\n";
-  out << "different work (another class or iq list): " << decimal(different_work.count)
+  out << "agree: " << decimal_u128(agree.count) << (agree.count ? " (" + agree.done() + ")" : "") << "\n";
+  out << "disagree: " << decimal_u128(disagree.count) << (disagree.count ? " (" + disagree.done() + ")" : "") << "\n";
+  out << "different work (another class or iq list): " << decimal_u128(different_work.count)
       << (different_work.count ? " (" + different_work.done() + ")" : "") << "\n";
   for (size_t i = 0; i < only_in.size(); ++i) {
     if (only_in[i].count > 0) {
-      out << "only in " << reader.file_name(i) << ": " << decimal(only_in[i].count) << " (" << only_in[i].done() << ")\n";
+      out << "only in " << reader.file_name(i) << ": " << decimal_u128(only_in[i].count) << " (" << only_in[i].done() << ")\n";
     }
   }
   if (nothing_compared.count > 0) {
-    out << "nothing to compare (slices held once each): " << decimal(nothing_compared.count) << " ("
+    out << "nothing to compare (slices held once each): " << decimal_u128(nothing_compared.count) << " ("
         << nothing_compared.done() << ")\n";
   }
   if (uncovered.count > 0) {
-    out << "slices that do not cover their range: " << decimal(uncovered.count) << " (" << uncovered.done() << ")\n";
+    out << "slices that do not cover their range: " << decimal_u128(uncovered.count) << " (" << uncovered.done() << ")\n";
   }
   return disagree.count == 0 ? digest_ok : digest_differs;
 }
@@ -360,11 +351,11 @@ int summary(DigestReader& reader, bool span_given, uint64_t lo, uint64_t hi, std
       out << "none\n";
     } else {
       complete = false;
-      out << decimal(c.missing.count) << " (" << c.missing.done() << ")\n";
+      out << decimal_u128(c.missing.count) << " (" << c.missing.done() << ")\n";
     }
     if (c.incomplete.count > 0) {
       complete = false;
-      out << "class " << digits << ": ranges in slices that do not cover them: " << decimal(c.incomplete.count) << " ("
+      out << "class " << digits << ": ranges in slices that do not cover them: " << decimal_u128(c.incomplete.count) << " ("
           << c.incomplete.done() << ")\n"
           << c.incomplete_detail;
     }

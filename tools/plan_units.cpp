@@ -9,8 +9,16 @@
 
 namespace {
 
-// A range at least this many average units heavy is sliced.
-constexpr double slice_threshold = 1.5;
+// A range at least this many average units heavy is sliced: from 4/3 on, two slices stray less
+// from the average (1 - r / 2) than the whole range (r - 1).
+constexpr double slice_threshold = 4.0 / 3.0;
+
+// The number of slices of a range r average units heavy (r >= slice_threshold) whose size strays
+// least from the average: floor(r) or the next.
+double slices_for(double r) {
+  const double k = std::floor(r);
+  return std::abs(r / k - 1) <= std::abs(1 - r / (k + 1)) ? k : k + 1;
+}
 
 // A group of units: ranges first ... last whole (slices == 1), or range first (== last) in
 // slices slices.
@@ -31,7 +39,7 @@ class Cutter {
     for (uint64_t s = first_; s <= last_;) {
       const double c = range_seconds(s);
       if (c >= slice_threshold * target) {
-        const double k = std::min(std::round(c / target), static_cast<double>(plan_range_blocks));
+        const double k = std::min(slices_for(c / target), static_cast<double>(plan_range_blocks));
         groups.push_back({s, s, static_cast<int32_t>(k)});
       } else {
         groups.push_back({s, span_end(s, target), 1});

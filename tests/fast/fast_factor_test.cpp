@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "arith/fast_factor.hpp"
+#include "arith/factor_fast.hpp"
 #include "arith/gcd.hpp"
 #include "arith/primality.hpp"
 #include "arith/test_sizes.hpp"

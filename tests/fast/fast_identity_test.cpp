@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "arith/divisor_sum.hpp"
-#include "arith/fast_sigma.hpp"
+#include "arith/divisor_sum_fast.hpp"
 #include "arith/kernel_set.hpp"
 #include "number_classes.hpp"
 #include "support/pari_oracle.hpp"

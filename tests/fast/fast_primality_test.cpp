@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "arith/fast_primality.hpp"
+#include "arith/primality_fast.hpp"
 #include "arith/montgomery.hpp"
 #include "support/prime_table_once.hpp"
 #include "arith/small_prime_inverses.hpp"

@@ -6,14 +6,20 @@
 #include <vector>
 
 #include "arith/divisor_sum.hpp"
-#include "arith/fast_sigma.hpp"
+#include "arith/divisor_sum_fast.hpp"
 #include "arith/small_primes.hpp"
 #include "arith/test_sizes.hpp"
+#include "abundance_rule.hpp"
 #include "number_classes.hpp"
 #include "support/kernel_sets.hpp"
 #include "support/pari_oracle.hpp"
 
 namespace {
+
+// The scan's abundance exit alone: sigma_fast_bounded with no limit to prove.
+bool abundance_exit(const KernelSet& kernels, uint64_t t, RestSigma rest, uint64_t* sigma) {
+  return sigma_fast_bounded(kernels, t, UINT64_MAX, true, rest, sigma) == SigmaExit::abundant_part;
+}
 
 using FastSigma = KernelSetTest;
 VALDRIN_KERNEL_SETS(FastSigma);
@@ -123,11 +129,11 @@ TEST_P(FastSigma, TrialDivisionEqualsTheScalarSet) {
     }
     uint64_t plain_sigma = 0, plain_bounded = 0;
     const uint64_t plain = sigma_fast(scalar, n, {});
-    const bool plain_abundant = sigma_fast_unless_abundant(scalar, n, {}, &plain_sigma);
+    const bool plain_abundant = abundance_exit(scalar, n, {}, &plain_sigma);
     const SigmaExit plain_exit = sigma_fast_bounded(scalar, n, 2 * n, false, {}, &plain_bounded);
     uint64_t vector_sigma = 0, vector_bounded = 0;
     ASSERT_EQ(sigma_fast(kernels(), n, {}), plain) << n;
-    ASSERT_EQ(sigma_fast_unless_abundant(kernels(), n, {}, &vector_sigma), plain_abundant) << n;
+    ASSERT_EQ(abundance_exit(kernels(), n, {}, &vector_sigma), plain_abundant) << n;
     ASSERT_EQ(vector_sigma, plain_sigma) << n;
     ASSERT_EQ(sigma_fast_bounded(kernels(), n, 2 * n, false, {}, &vector_bounded), plain_exit) << n;
     ASSERT_EQ(vector_bounded, plain_bounded) << n;
@@ -173,26 +179,6 @@ TEST_P(FastSigma, RestHookGetsCoprimeProperParts) {
   EXPECT_TRUE(parts_seen.empty());
 }
 
-// The reference rule: the exit happens after the first prime p <= 1223 dividing t at which the
-// part of t made of the primes up to p is abundant.
-bool reference_exits(uint64_t t) {
-  uint64_t w = 1, d = 1, v = t;
-  for (int i = 0; i < trial_prime_count && v > 1; ++i) {
-    const uint64_t p = small_primes[i];
-    if (v % p != 0) continue;
-    uint64_t pk = 1, s = 1;
-    while (v % p == 0) {
-      v /= p;
-      pk *= p;
-      s += pk;
-    }
-    w *= pk;
-    d *= s;
-    if (d > 2 * w) return true;
-  }
-  return false;
-}
-
 TEST_P(FastSigma, AbundanceExitFollowsTheReferenceRule) {
   std::vector<uint64_t> ts = even_16_digit(scaled(100000), 50);
   for (uint64_t k = 1; k < scaled(20000); ++k) {
@@ -205,7 +191,7 @@ TEST_P(FastSigma, AbundanceExitFollowsTheReferenceRule) {
   for (uint64_t t : ts) {
     SCOPED_TRACE(t);
     uint64_t s = 0;
-    const bool exited = sigma_fast_unless_abundant(kernels(), t, {}, &s);
+    const bool exited = abundance_exit(kernels(), t, {}, &s);
     ASSERT_EQ(exited, reference_exits(t));
     if (exited) {
       ++exits;

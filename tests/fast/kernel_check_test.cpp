@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "arith/fast_primality.hpp"
-#include "arith/fast_sigma.hpp"
+#include "arith/primality_fast.hpp"
+#include "arith/divisor_sum_fast.hpp"
 #include "arith/kernel_check.hpp"
 #include "arith/montgomery.hpp"
 #include "arith/prime_lanes.hpp"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <random>
 
-#include "arith/fast_primality.hpp"
+#include "arith/primality_fast.hpp"
 #include "arith/test_sizes.hpp"
 
 namespace {

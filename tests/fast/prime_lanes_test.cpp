@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "arith/fast_primality.hpp"
+#include "arith/primality_fast.hpp"
 #include "arith/montgomery.hpp"
 #include "arith/prime_chains.hpp"
 #include "arith/prime_lanes.hpp"

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "arith/fast_primality.hpp"
+#include "arith/primality_fast.hpp"
 #include "arith/rho_lanes.hpp"
 #include "arith/test_sizes.hpp"
 #include "support/kernel_sets.hpp"

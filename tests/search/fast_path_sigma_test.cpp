@@ -8,14 +8,20 @@
 #include <vector>
 
 #include "arith/divisor_sum.hpp"
-#include "arith/fast_sigma.hpp"
+#include "arith/divisor_sum_fast.hpp"
 #include "arith/kernel_set.hpp"
+#include "abundance_rule.hpp"
 #include "number_classes.hpp"
 #include "rough/cofactor_sum.hpp"
 #include "search/scan_paths.hpp"
 #include "search_support.hpp"
 
 namespace {
+
+// sigma(x) as the fast path takes it: sigma_fast with the rough rests from the table.
+uint64_t sigma_scan_fast(const KernelSet& kernels, const RoughTable& table, uint64_t x) {
+  return sigma_fast(kernels, x, cofactor_sum_fast(table));
+}
 
 class FastPathSigma : public ::testing::Test {
  protected:
@@ -88,8 +94,8 @@ TEST_F(FastPathSigma, AdversarialClassesEqualSigmaTrial) {
 }
 
 // sigma_fast_bounded with limits on both sides of sigma(n): an exit claims sigma(n) >= limit (and,
-// for abundant_part, exactly the abundance rule of sigma_fast_unless_abundant), and every other
-// answer is exact.
+// for abundant_part, exactly the abundance rule, reference_exits), and every other answer is
+// exact.
 TEST_F(FastPathSigma, BoundedSumExitsOnlyAtOrAboveTheLimit) {
   std::vector<uint64_t> ns = even_16_digit(300000, 720);
   for (uint64_t n : semiprimes_8_digit(2000, 721)) ns.push_back(6 * n);
@@ -107,8 +113,7 @@ TEST_F(FastPathSigma, BoundedSumExitsOnlyAtOrAboveTheLimit) {
       for (bool abundance : {false, true}) {
         uint64_t got = 0;
         const SigmaExit e = sigma_fast_bounded(processor_kernels(), n, limit, abundance, cofactor_sum_fast(test_rough_table()), &got);
-        uint64_t unused = 0;
-        const bool abundant_prefix = sigma_fast_unless_abundant(processor_kernels(), n, cofactor_sum_fast(test_rough_table()), &unused);
+        const bool abundant_prefix = reference_exits(n);
         if (e == SigmaExit::exact) {
           ASSERT_EQ(got, sigma) << limit;
           ASSERT_FALSE(abundance && abundant_prefix) << limit;

@@ -28,15 +28,6 @@ uint64_t sigma_rough_fast(uint64_t n, RestSigma rest_sigma);
 // 1 (rough) goes to rest_sigma, or, when rest_sigma is empty, to sigma_rough_fast(rest, {}).
 uint64_t sigma_fast(const KernelSet& kernels, uint64_t n, RestSigma rest_sigma);
 
-// sigma(t) with the abundance exit of the scan, for 2 <= t < 2^63 with sigma(t) < 2^64 (every t
-// up to 10^18). The primes 2 to 1223 are removed in ascending order; after each prime power,
-// d is the divisor sum of the part w removed so far. As soon as d > 2w (w is abundant, so t is
-// abundant too and s(t) > t) the function returns true and leaves *sigma untouched: exactly
-// when the reference scan drops the pair at its abundance exit. Otherwise it returns false with
-// *sigma = sigma(t), the rough rest above 1 done by rest_sigma as in sigma_fast (t itself may
-// still be abundant then).
-bool sigma_fast_unless_abundant(const KernelSet& kernels, uint64_t t, RestSigma rest_sigma, uint64_t* sigma);
-
 // How sigma_fast_bounded ended.
 enum class SigmaExit : uint8_t {
   exact,           // *sigma = sigma(n)
@@ -47,8 +38,8 @@ enum class SigmaExit : uint8_t {
 // sigma(n) with early exits, for 2 <= n with 7n < 2^63 (every n up to 10^18; sigma(n) < 7n there).
 // The primes 2 to 1223 are removed in ascending order; after each prime power, with d the divisor
 // sum of the part w removed so far and v the rest (n = w v, gcd(w, v) = 1):
-// - with abundance_exit, d > 2w ends it with abundant_part: exactly the exit of
-//   sigma_fast_unless_abundant;
+// - with abundance_exit, d > 2w ends it with abundant_part (w is abundant, so n is abundant
+//   too): exactly where the reference scan drops the pair at its abundance exit;
 // - d (v + 1) >= limit proves sigma(n) >= limit, since sigma(n) = d sigma(v) >= d (v + 1) for
 //   v > 1. Without abundance_exit that ends it with at_least_limit; with it, the trial division
 //   goes on (a later prime may still give abundant_part) and the rough rest is skipped.

@@ -1,5 +1,5 @@
 // The Baillie-PSW primality test in Montgomery arithmetic: exact for every 64-bit number.
-#include "arith/fast_primality.hpp"
+#include "arith/primality_fast.hpp"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 // Fast exact divisor sums: trial division by inverses, then the split of the rough rest.
-#include "arith/fast_sigma.hpp"
+#include "arith/divisor_sum_fast.hpp"
 
-#include "arith/fast_factor.hpp"
+#include "arith/factor_fast.hpp"
 #include "arith/gcd.hpp"
-#include "arith/fast_primality.hpp"
+#include "arith/primality_fast.hpp"
 #include "arith/divisor_sum.hpp"
 #include "arith/small_prime_inverses.hpp"
 #include "arith/small_primes.hpp"
@@ -111,23 +111,6 @@ uint64_t sigma_fast(const KernelSet& kernels, uint64_t n, RestSigma rest_sigma) 
     return n == 1;
   });
   return n == 1 ? result : result * part_sigma(n, rest_sigma);
-}
-
-bool sigma_fast_unless_abundant(const KernelSet& kernels, uint64_t t, RestSigma rest_sigma, uint64_t* sigma) {
-  const int twos = __builtin_ctzll(t);
-  uint64_t v = t >> twos;
-  uint64_t w = 1ULL << twos;        // the part removed so far
-  uint64_t d = (2ULL << twos) - 1;  // its divisor sum, never above 2w
-  bool abundant = false;
-  divide_small_primes(kernels, &v, [&](uint64_t s, uint64_t pk) {
-    d *= s;
-    w *= pk;
-    abundant = d > 2 * w;
-    return abundant || v == 1;
-  });
-  if (abundant) return true;
-  *sigma = v == 1 ? d : d * part_sigma(v, rest_sigma);
-  return false;
 }
 
 SigmaExit sigma_small_part_bounded(const KernelSet& kernels, uint64_t n, uint64_t limit, bool abundance_exit,

@@ -1,6 +1,6 @@
 // Factor search for odd composite 64-bit numbers: Brent's rho and the elliptic curve method in
 // Montgomery arithmetic, with trial division as the exact last resort.
-#include "arith/fast_factor.hpp"
+#include "arith/factor_fast.hpp"
 
 #include <array>
 #include <numeric>
