@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "search/iq_list_rules.hpp"
-#include "tools/iqlist_output.hpp"
+#include "app/iq_list_output.hpp"
 
 static void BM_GenerateIqList(benchmark::State& state) {
   const uint64_t limit = static_cast<uint64_t>(state.range(0));

@@ -13,7 +13,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# The stack of every thread is the program's stack reserve on Windows (MinGW's default 2 MB);
+# 8 MB as a Linux thread has. With 2 MB, range 9751890 on all 15 threads here faulted in the fast
+# window sieve in 2 of 4 runs under Wine; with 8 MB in none of 9.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--stack,8388608")
 
 # Tests run through Wine (a prefix of the build's own: tests/windows/wine_session.sh).
 find_program(VALDRIN_WINE wine)

@@ -1,7 +1,7 @@
 // Replacing a file atomically: the new content written to a temporary file beside it, flushed to
 // disk, renamed over the old name, and the directory flushed, so that after a crash the name holds
 // either the old content or the new. The one way the checkpoint (app/checkpoint) and the list
-// generator's file (tools/iqlist_output) are replaced.
+// generator's file (app/iq_list_output) are replaced.
 #pragma once
 #include <functional>
 #include <string>

@@ -22,7 +22,7 @@
 #include "platform/process.hpp"
 #include "search/search_config.hpp"
 #include "search/iq_list_rules.hpp"
-#include "tools/iqlist_output.hpp"
+#include "app/iq_list_output.hpp"
 
 #include "app_ipc.h"
 #include "boinc_api.h"

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "search/digit_class.hpp"
+
 // The logical names of a task's files: its input and its two outputs (the digest file and the
 // cycles file of the span, copied there when the run is done).
 inline constexpr const char* unit_input_name = "unit";
@@ -13,7 +15,7 @@ inline constexpr const char* unit_digest_name = "digest";
 inline constexpr const char* unit_cycles_name = "cycles";
 
 struct WorkUnit {
-  int32_t digits = 15;
+  int32_t digits = default_class_digits;
   uint64_t first = 0;  // the ranges first ... last, both searched
   uint64_t last = 0;
   bool operator==(const WorkUnit&) const = default;

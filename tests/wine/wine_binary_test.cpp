@@ -13,8 +13,13 @@ TEST(WineRun, SixDigitClassGivesTheFilesOfLinux) {
     const ProcessResult list = run_process(iqlist(b, {"--digits", "6"}), dir->path);
     ASSERT_EQ(list.exit_code, 0) << list.err;
     EXPECT_EQ(list.out, "valdrin-iqlist: wrote 6475 iq values to iqs_selk_d6.txt\n");
-    const ProcessResult run = run_process(valdrin(b, {"--digits", "6", "0"}), dir->path);
+    // The Windows run at idle priority: the same files, and no warning.
+    const std::vector<std::string> args =
+        b == Build::windows ? std::vector<std::string>{"--priority", "low", "--digits", "6", "0"}
+                            : std::vector<std::string>{"--digits", "6", "0"};
+    const ProcessResult run = run_process(valdrin(b, args), dir->path);
     ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find("found 25 cycles.\n"), std::string::npos) << run.out;
   }
   EXPECT_EQ(read_file(win.path / "iqs_selk_d6.txt"), read_file(lin.path / "iqs_selk_d6.txt"));

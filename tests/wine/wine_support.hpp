@@ -125,6 +125,18 @@ inline const std::string& class_list(int digits) {
 
 inline std::string class_list_name(int digits) { return digits == 15 ? "iqs_selk.txt" : "iqs_selk_d" + std::to_string(digits) + ".txt"; }
 
+// "d8_1-8": the class and span part of the file names (appended piece by piece: GCC 12 warns
+// falsely about "d" + std::to_string(...)).
+inline std::string span_tag(int digits, const std::string& num1, const std::string& num2) {
+  std::string tag = "d";
+  tag += std::to_string(digits);
+  tag += '_';
+  tag += num1;
+  tag += '-';
+  tag += num2;
+  return tag;
+}
+
 // An uninterrupted Linux run of the span, with one thread as the runs under Wine below.
 inline RunFiles linux_reference(int digits, const std::string& num1, const std::string& num2) {
   TempDir dir;
@@ -132,7 +144,7 @@ inline RunFiles linux_reference(int digits, const std::string& num1, const std::
   const ProcessResult r =
       run_process(valdrin(Build::linux, {"--threads", "1", "--digits", std::to_string(digits), num1, num2}), dir.path);
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  return files_of({dir.path, "d" + std::to_string(digits) + "_" + num1 + "-" + num2});
+  return files_of({dir.path, span_tag(digits, num1, num2)});
 }
 
 // A directory with the class list for runs and resumes of one span; console output elsewhere.
@@ -142,7 +154,7 @@ struct SpanRun {
   Span span;
   SpanRun(int digits, const std::string& num1, const std::string& num2)
       : args{"--threads", "1", "--digits", std::to_string(digits), num1, num2},
-        span{dir.path, "d" + std::to_string(digits) + "_" + num1 + "-" + num2} {
+        span{dir.path, span_tag(digits, num1, num2)} {
     write_file(dir.path / class_list_name(digits), class_list(digits));
   }
   Child start(Build b) const { return start_child(valdrin(b, args), dir.path, output.path); }

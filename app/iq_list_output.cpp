@@ -1,6 +1,6 @@
 // Writing the iq list file: decimal formatting into large blocks, and the temporary file that
 // is renamed to the final name once complete, or removed when the run fails or is stopped.
-#include "tools/iqlist_output.hpp"
+#include "app/iq_list_output.hpp"
 
 #include <cerrno>
 #include <cstring>
