@@ -17,8 +17,8 @@
 #include <random>
 #include <vector>
 
-#include "arith/fast_factor.hpp"
-#include "arith/fast_primality.hpp"
+#include "arith/factor_fast.hpp"
+#include "arith/primality_fast.hpp"
 #include "arith/gcd.hpp"
 #include "arith/kernel_set.hpp"
 #include "arith/montgomery.hpp"

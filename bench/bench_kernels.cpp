@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "arith/fast_primality.hpp"
+#include "arith/primality_fast.hpp"
 #include "arith/kernel_set.hpp"
 #include "arith/prime_lanes.hpp"
 #include "arith/rho_kernel.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "arith/avx512/avx512_kernels.hpp"
-#include "arith/fast_primality.hpp"
+#include "arith/primality_fast.hpp"
 #include "arith/gcd.hpp"
 #include "arith/kernel_set.hpp"
 #include "arith/montgomery.hpp"
