@@ -3,8 +3,10 @@
 #include "app/block_writer.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
+#include "app/console.hpp"
 #include "app/signals.hpp"
 
 void write_range_block(OutputStreams& streams, RangeOutput& out) {
@@ -79,6 +81,13 @@ std::optional<BlockWriter::Clock::time_point> BlockWriter::next_status_update() 
 
 void BlockWriter::finish() {
   if (status_) status_->stop();
+}
+
+void BlockWriter::end_for_failure(const std::string& line) {
+  if (status_) status_->update("");
+  error_line(line);
+  if (files_ == nullptr) std::_Exit(write_failure_status);
+  files_->end_at_checkpoint(false);
 }
 
 void BlockWriter::end_run(bool stopped) {

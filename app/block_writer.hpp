@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 
 #include "app/run_files.hpp"
 #include "app/run_hooks.hpp"
@@ -54,6 +55,11 @@ class BlockWriter {
 
   // Takes the status line off, once the threads that write console lines have ended.
   void finish();
+
+  // Ends the process for a failure that is not a write (memory ran out): the status line taken
+  // off, line on standard error, the files cut back to the last checkpoint (when they are
+  // recorded), exit status write_failure_status.
+  [[noreturn]] void end_for_failure(const std::string& line);
 
  private:
   struct Block {

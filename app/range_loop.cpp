@@ -8,11 +8,14 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "app/block_writer.hpp"
 #include "app/command_line.hpp"
+#include "app/memory_need.hpp"
 #include "app/range_parts.hpp"
 #include "app/run_files.hpp"
 #include "app/signals.hpp"
@@ -80,7 +83,22 @@ struct FinishedBlocks {
   std::condition_variable changed;
   std::vector<FinishedBlock> blocks;
   bool watch_stop = false;  // a stop request wakes the writer
+  std::string failure;      // the out-of-memory line of a worker that could not go on
 };
+
+// A worker could not go on for want of memory: its line for the writer, which ends the run.
+void fail_range_loop(FinishedBlocks& f, const OutOfMemory& failure, const MemoryNeed& need) {
+  {
+    const std::lock_guard<std::mutex> lock(f.mutex);
+    if (f.failure.empty()) f.failure = out_of_memory_line(failure, need);
+  }
+  f.changed.notify_all();
+}
+
+bool failed(FinishedBlocks& f) {
+  const std::lock_guard<std::mutex> lock(f.mutex);
+  return !f.failure.empty();
+}
 
 void finish_range(FinishedBlocks& f, FinishedBlock&& block) {
   {
@@ -91,17 +109,25 @@ void finish_range(FinishedBlocks& f, FinishedBlock&& block) {
 }
 
 // A worker: its own window, work from the queue until none is left or a stop is requested, each
-// finished piece handed to f.
+// finished piece handed to f. A failed allocation ends the worker and, through f, the run.
 void run_worker(WorkQueue& queue, FinishedBlocks& f, bool write_through, const RunSettings& settings) {
   WorkerWindow window;
   RangePart part;
-  while (!(f.watch_stop && stop_requested()) && take_work(queue, part)) {
-    FinishedBlock finished;
-    finished.block.part = part;
-    finished.block.out.write_through = write_through ? settings.streams : nullptr;
-    compute_work(settings.search, settings.compute, window, finished.block);
-    if (write_through) finished.ends = current_file_ends(*settings.streams);
-    finish_range(f, std::move(finished));
+  try {
+    while (!(f.watch_stop && stop_requested()) && !failed(f) && take_work(queue, part)) {
+      FinishedBlock finished;
+      finished.block.part = part;
+      finished.block.out.write_through = write_through ? settings.streams : nullptr;
+      compute_work(settings.search, settings.compute, window, finished.block);
+      if (write_through) finished.ends = current_file_ends(*settings.streams);
+      finish_range(f, std::move(finished));
+    }
+  } catch (const std::bad_alloc&) {
+    if (!window.window) {
+      fail_range_loop(f, {"the window of a worker thread", sizeof(Window)}, settings.memory);
+    } else {
+      fail_range_loop(f, {"memory for the search of range " + std::to_string(part.range), 0}, settings.memory);
+    }
   }
 }
 
@@ -109,7 +135,7 @@ void run_worker(WorkQueue& queue, FinishedBlocks& f, bool write_through, const R
 // hands the ranges that are complete to the writer.
 void hand_finished_blocks(FinishedBlocks& f, PartAssembly& assembly, BlockWriter& writer) {
   std::unique_lock<std::mutex> lock(f.mutex);
-  const auto ready = [&] { return !f.blocks.empty() || (f.watch_stop && stop_requested()); };
+  const auto ready = [&] { return !f.blocks.empty() || (f.watch_stop && stop_requested()) || !f.failure.empty(); };
   if (const auto update = writer.next_status_update()) {
     f.changed.wait_until(lock, *update, ready);
   } else {
@@ -119,6 +145,13 @@ void hand_finished_blocks(FinishedBlocks& f, PartAssembly& assembly, BlockWriter
     if (auto range = assembly.add(std::move(b.block))) writer.add(range->first, std::move(range->second), b.ends);
   }
   f.blocks.clear();
+  if (!f.failure.empty()) {
+    // The blocks that are complete are kept; the run ends after them.
+    const std::string line = f.failure;
+    lock.unlock();
+    writer.write_ready();
+    writer.end_for_failure(line);
+  }
 }
 
 // The ranges first ... last (first <= last) on the workers, written by this thread.
@@ -141,8 +174,16 @@ void search_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
   const int32_t workers =
       queue.planner.may_split() ? settings.threads : worker_count(settings.threads, last - first + 1);
   std::vector<std::thread> threads;
-  for (int32_t i = 0; i < workers; ++i) {
-    threads.emplace_back(run_worker, std::ref(queue), std::ref(finished), workers == 1, std::cref(settings));
+  threads.reserve(static_cast<size_t>(workers));  // no allocation once threads run
+  for (int32_t i = 0; i < workers && !failed(finished); ++i) {
+    try {
+      threads.emplace_back(run_worker, std::ref(queue), std::ref(finished), workers == 1, std::cref(settings));
+    } catch (const std::system_error& e) {
+      if (!thread_start_failed(e)) throw;
+      fail_range_loop(finished, {"the stack of worker thread " + std::to_string(i + 1) + " of " + std::to_string(workers),
+                                 settings.memory.thread_stack},
+                      settings.memory);
+    }
   }
   while (!writer.done()) {
     hand_finished_blocks(finished, assembly, writer);
@@ -150,6 +191,8 @@ void search_ranges(uint64_t first, uint64_t last, const RunSettings& settings) {
   }
   for (std::thread& t : threads) t.join();
   if (finished.watch_stop) set_stop_notifier({});
+  // A worker that could not start its work ends the run even when the others did all of it.
+  if (failed(finished)) writer.end_for_failure(finished.failure);
   writer.finish();
 }
 

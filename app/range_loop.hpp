@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/memory_need.hpp"
 #include "app/run_hooks.hpp"
 #include "search/range_output.hpp"
 #include "search/search_config.hpp"
@@ -42,6 +43,7 @@ struct RunSettings {
                                              // (run_files.hpp): record each batch of written blocks,
                                              // obey a stop request
   int32_t cycles_before = 0;                 // cycles of the ranges before first (a resumed run)
+  MemoryNeed memory = {};                    // for the line of a worker that runs out of memory
   uint64_t span_first = 0;                   // num1 of the run (a resumed run starts after it): the
                                              // ranges span_first ... first - 1 count as done for hooks->progress
   const RunHooks* hooks = nullptr;           // the host's additions (run_hooks.hpp), or none
@@ -56,7 +58,9 @@ int32_t worker_count(int32_t threads, uint64_t ranges);
 // order, so the output is the same apart from its timing and date texts. With
 // files, the checkpoint is replaced after each batch of written blocks, and a stop request or a
 // failed write ends the process there (RunFileSet::end_at_checkpoint): run_ranges returns
-// only when every range is written.
+// only when every range is written. A worker that runs out of memory, or one that cannot be
+// started, ends the process after the blocks complete before it, with the out-of-memory line
+// (memory_need.hpp) and write_failure_status.
 void run_ranges(uint64_t first, uint64_t last, const RunSettings& settings = {});
 
 // "all range is done" and "found <cycles_found> cycles." to the console and then to the work log

@@ -22,11 +22,14 @@ struct RangeWorkers {
   int32_t busy = 0;                     // pieces being computed now
   bool closing = false;
   SearchConfig config;                  // what all work is computed with
+  int32_t count = 0;                    // threads asked for
   std::vector<std::thread> threads;
 };
 
 // Starts count threads (at least 1), each with a window of its own, computing with config. The
-// prime table, the iq list and the rough table must be built.
+// prime table, the iq list and the rough table must be built. When memory runs out (a thread, its
+// window, the search of its work), the process ends with the out-of-memory line (memory_need.hpp),
+// the span lock released and write_failure_status.
 void start_range_workers(RangeWorkers& w, int32_t count, const SearchConfig& config);
 
 // Queues part (a whole range or a part of one); the next free thread computes it.

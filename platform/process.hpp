@@ -34,4 +34,11 @@ bool is_terminal(int fd);
 // The columns of the terminal on fd, or 0 when it is not one or does not say.
 size_t terminal_columns(int fd);
 
+// The address space a new thread takes for its stack by default.
+uint64_t thread_stack_bytes();
+
+// The address space the C library's malloc reserves for a thread's own heap (glibc's arena of
+// 64 MB on 64-bit Linux; none where threads share one heap).
+uint64_t thread_heap_reserve_bytes();
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include "platform/process.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -57,6 +58,24 @@ size_t terminal_columns(int fd) {
   winsize w{};
   if (::ioctl(fd, TIOCGWINSZ, &w) != 0) return 0;
   return w.ws_col;
+}
+
+uint64_t thread_stack_bytes() {
+  pthread_attr_t attr;
+  size_t size = 0;
+  if (pthread_attr_init(&attr) != 0) return 0;
+  if (pthread_attr_getstacksize(&attr, &size) != 0) size = 0;
+  pthread_attr_destroy(&attr);
+  return size;
+}
+
+uint64_t thread_heap_reserve_bytes() {
+#if defined(__GLIBC__)
+  // HEAP_MAX_SIZE: twice the largest mmap threshold (32 MB on 64-bit systems).
+  return sizeof(void*) == 8 ? uint64_t{64} << 20 : uint64_t{1} << 20;
+#else
+  return 0;
+#endif
 }
 
 }  // namespace platform

@@ -77,4 +77,11 @@ size_t terminal_columns(int fd) {
   return static_cast<size_t>(info.srWindow.Right - info.srWindow.Left + 1);
 }
 
+// The stack a thread gets when it asks for no size: the program's own default reserve (1 MB as
+// the MinGW linker writes it).
+uint64_t thread_stack_bytes() { return uint64_t{1} << 20; }
+
+// All threads allocate from the process heap.
+uint64_t thread_heap_reserve_bytes() { return 0; }
+
 }  // namespace platform

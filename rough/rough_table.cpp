@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -121,16 +124,33 @@ std::unique_ptr<RoughTable> build_rough_table(const PrimeTable& t, int32_t threa
   for (int32_t s = 0; s <= stretch_count; ++s) bounds[s] = first + (last + 1 - first) * s / stretch_count;
 
   std::atomic<int32_t> next_stretch{0};
+  // A failure on any thread (memory for a stretch's work) stops the others and is rethrown here.
+  std::mutex failure_mutex;
+  std::exception_ptr failure;
   auto worker = [&] {
-    StretchWork work(prime_slots);
-    for (int32_t s; (s = next_stretch.fetch_add(1)) < stretch_count;) {
-      fill_stretch(t, *table, bounds[s], bounds[s + 1] - 1, rough_composites_up_to(t, bounds[s] - 1), work);
+    try {
+      StretchWork work(prime_slots);
+      for (int32_t s; (s = next_stretch.fetch_add(1)) < stretch_count;) {
+        fill_stretch(t, *table, bounds[s], bounds[s + 1] - 1, rough_composites_up_to(t, bounds[s] - 1), work);
+      }
+    } catch (...) {
+      next_stretch.store(stretch_count);
+      const std::lock_guard<std::mutex> lock(failure_mutex);
+      if (!failure) failure = std::current_exception();
     }
   };
   std::vector<std::thread> pool;
-  for (int32_t t = 1; t < std::clamp(threads, 1, max_build_threads); ++t) pool.emplace_back(worker);
+  pool.reserve(static_cast<size_t>(max_build_threads));  // no allocation while threads run
+  for (int32_t t = 1; t < std::clamp(threads, 1, max_build_threads); ++t) {
+    try {
+      pool.emplace_back(worker);
+    } catch (const std::system_error&) {
+      break;  // no room for another thread: the ones started do the work, with the same result
+    }
+  }
   worker();
   for (auto& t : pool) t.join();
+  if (failure) std::rethrow_exception(failure);
 
   build_rough_index(*table);
   return table;
