@@ -3,6 +3,8 @@
 // set; the walks themselves advance in the set's rho kernel (rho_kernel.hpp).
 #include "arith/rho_lanes.hpp"
 
+#include "arith/rho_lanes_probe.hpp"
+
 #include <cassert>
 
 #include "arith/gcd.hpp"
@@ -185,6 +187,8 @@ const KernelSet& RhoLanes::kernels() const { return impl_->kernels; }
 
 uint64_t RhoLanes::limit() const { return impl_->kernels.rho_limit; }
 
-uint64_t RhoLanes::walk_steps(int slot) const { return impl_->clock - impl_->slots[slot].started; }
+uint64_t RhoLanesProbe::walk_steps(const RhoLanes& lanes, int slot) {
+  return lanes.impl_->clock - lanes.impl_->slots[slot].started;
+}
 
 uint64_t RhoLanes::walk_value(int slot) const { return impl_->walks->value(slot); }

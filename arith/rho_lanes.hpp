@@ -49,12 +49,12 @@ class RhoLanes {
   const KernelSet& kernels() const;
   uint64_t limit() const;
 
-  // For the tests of a busy slot: the number of steps its walk has taken since start(), k, and
-  // its current value x_k mod n, where x_0 = 2 and x_(i+1) = x_i^2 + 1 mod n.
-  uint64_t walk_steps(int slot) const;
+  // A busy slot's current walk value x_k mod n, where x_0 = 2 and x_(i+1) = x_i^2 + 1 mod n (the
+  // kernel self-check compares the sets by it; the tests read k by RhoLanesProbe).
   uint64_t walk_value(int slot) const;
 
  private:
+  friend struct RhoLanesProbe;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -10,6 +10,7 @@
 
 #include "arith/primality_fast.hpp"
 #include "arith/rho_lanes.hpp"
+#include "arith/rho_lanes_probe.hpp"
 #include "arith/test_sizes.hpp"
 #include "support/kernel_sets.hpp"
 
@@ -127,7 +128,7 @@ TEST_P(RhoLanesKernels, WalksAgreeWithPlainArithmetic) {
     lanes.advance(call % 3 == 0 ? 1 : 97);
     for (int s = 0; s < rho_lane_slots; ++s) {
       if (!lanes.busy(s)) continue;
-      ASSERT_EQ(lanes.walk_value(s), plain_walk(ns[s], lanes.walk_steps(s))) << ns[s] << " step " << lanes.walk_steps(s);
+      ASSERT_EQ(lanes.walk_value(s), plain_walk(ns[s], RhoLanesProbe::walk_steps(lanes, s))) << ns[s] << " step " << RhoLanesProbe::walk_steps(lanes, s);
       ++checked;
     }
   }
