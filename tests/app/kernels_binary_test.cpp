@@ -69,10 +69,13 @@ TEST(KernelsBinary, EverySetWritesTheSameFilesAndLines) {
     EXPECT_EQ(without_notes(run.digest, run.name).find(" kernels "), std::string::npos) << run.name;
     compare.push_back("digest_" + run.name + ".txt");
   }
-  // valdrin-digest compares them as one search: they agree.
+  // valdrin-digest compares them as one search: they agree (with one set only, off x86, there is
+  // nothing to compare with).
   const ProcessResult agree = run_in(dir, compare);
   EXPECT_EQ(agree.exit_code, 0) << agree.out << agree.err;
-  EXPECT_NE(agree.out.find("agree: 10 (40-49)"), std::string::npos) << agree.out;
+  if (runs.size() > 1) {
+    EXPECT_NE(agree.out.find("agree: 10 (40-49)"), std::string::npos) << agree.out;
+  }
 }
 
 TEST(KernelsBinary, ASetNameThatIsNoneIsRefused) {
