@@ -114,7 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Shortage{8, {"--threads", "8", "1", "8"}, "d8_1-8", 900,
                              {"the window of a worker thread", "the stack of worker thread "}, 1}),
     [](const testing::TestParamInfo<Shortage>& i) {
-      return "d" + std::to_string(i.param.digits) + "_" + std::to_string(i.param.limit_mb) + "_MB";
+      // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) on "d" + std::string&&.
+      std::string name = "d";
+      name += std::to_string(i.param.digits);
+      name += "_";
+      name += std::to_string(i.param.limit_mb);
+      name += "_MB";
+      return name;
     });
 
 }  // namespace
