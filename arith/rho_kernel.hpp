@@ -1,4 +1,4 @@
-// The interface of a rho kernel: the arithmetic of the sixteen walks of a RhoLanes, advanced all
+// The interface of a rho kernel: the arithmetic of the rho_lane_slots walks of a RhoLanes, advanced all
 // together. The slot control (stages, budgets, gcd points, the replay) is common to every kernel
 // (rho_lanes.cpp); a kernel holds the walks' values in its own representation. For every kernel
 // and every slot with modulus n: the walk is x_0 = 2, x_(i+1) = x_i^2 + 1 mod n, and the product
@@ -9,7 +9,10 @@
 #include <memory>
 
 // The walks a RhoLanes runs side by side.
-constexpr int rho_lane_slots = 16;
+// Thirty-two: a step is a chain of two dependent products, and the 512-bit kernel needs four
+// independent vectors of eight in flight to hide it (with sixteen walks its steps were no faster
+// than the 256-bit kernel's).
+constexpr int rho_lane_slots = 32;
 
 class RhoKernel {
  public:

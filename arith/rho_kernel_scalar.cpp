@@ -1,4 +1,4 @@
-// The portable rho kernel: sixteen walks in scalar Montgomery arithmetic, one slot after the
+// The portable rho kernel: the walks in scalar Montgomery arithmetic, one slot after the
 // other (the out-of-order core overlaps their independent chains), and their gcds four at a time.
 #include "arith/rho_kernel.hpp"
 

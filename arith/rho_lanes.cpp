@@ -1,4 +1,4 @@
-// Pollard-Brent rho on sixteen numbers at once: the per-slot control of the walks (stages,
+// Pollard-Brent rho on many numbers at once: the per-slot control of the walks (stages,
 // gcds, budgets, the replay of a batch whose product hides the factor), common to every kernel
 // set; the walks themselves advance in the set's rho kernel (rho_kernel.hpp).
 #include "arith/rho_lanes.hpp"

@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr int lane_count = 64;
-constexpr int advance_steps = 64;
+constexpr int lane_count = 128;
+constexpr int advance_steps = 128;
 // Rough rests have at most 6 prime factors (1229^7 > 2^63), so at most 6 parts are pending.
 constexpr int max_parts = 8;
 

@@ -1,4 +1,4 @@
-// The rho kernel of the avx2 set: sixteen walks in four 256-bit vectors of doubles (AVX2 and
+// The rho kernel of the avx2 set: the walks sixteen at a time in four 256-bit vectors of doubles (AVX2 and
 // FMA), moduli below 2^50, and their gcds side by side in the same vectors.
 #include "arith/avx2/avx2_kernels.hpp"
 #include "arith/avx2/double_modular.hpp"
@@ -42,30 +42,35 @@ VALDRIN_AVX2_INLINE __m256d mul_mod_signed(__m256d a, __m256d b, __m256d n, __m2
   return double_mulmod_signed(a, b, DoubleModuli{n, ninv});
 }
 
+// The walks sixteen at a time, in four vectors (as many as the sixteen 256-bit registers hold
+// with their moduli, inverses, anchors and products; more would spill to memory every step).
 __attribute__((target("avx2,fma"))) void run_vectors(VectorLanes& s, uint64_t steps) {
-  constexpr int vecs = rho_lane_slots / 4;
+  static_assert(rho_lane_slots % 16 == 0);
+  constexpr int vecs = 4;
   const __m256d one = _mm256_set1_pd(1.0);
   const __m256d zero = _mm256_setzero_pd();
-  __m256d n[vecs], ninv[vecs], x[vecs], y[vecs], acc[vecs];
-  for (int v = 0; v < vecs; ++v) {
-    n[v] = _mm256_load_pd(s.n + 4 * v);
-    ninv[v] = _mm256_load_pd(s.ninv + 4 * v);
-    x[v] = _mm256_load_pd(s.x + 4 * v);
-    y[v] = _mm256_load_pd(s.y + 4 * v);
-    acc[v] = _mm256_load_pd(s.acc + 4 * v);
-  }
-  for (uint64_t i = 0; i < steps; ++i) {
-    // The four vectors are independent: their chains interleave in the pipeline.
-#pragma GCC unroll 4
+  for (int group = 0; group < rho_lane_slots; group += 16) {
+    __m256d n[vecs], ninv[vecs], x[vecs], y[vecs], acc[vecs];
     for (int v = 0; v < vecs; ++v) {
-      const __m256d r = mul_mod_signed(y[v], y[v], n[v], ninv[v]);
-      y[v] = _mm256_add_pd(_mm256_add_pd(r, _mm256_and_pd(_mm256_cmp_pd(r, zero, _CMP_LT_OQ), n[v])), one);
-      acc[v] = mul_mod_signed(acc[v], _mm256_sub_pd(x[v], y[v]), n[v], ninv[v]);
+      n[v] = _mm256_load_pd(s.n + group + 4 * v);
+      ninv[v] = _mm256_load_pd(s.ninv + group + 4 * v);
+      x[v] = _mm256_load_pd(s.x + group + 4 * v);
+      y[v] = _mm256_load_pd(s.y + group + 4 * v);
+      acc[v] = _mm256_load_pd(s.acc + group + 4 * v);
     }
-  }
-  for (int v = 0; v < vecs; ++v) {
-    _mm256_store_pd(s.y + 4 * v, y[v]);
-    _mm256_store_pd(s.acc + 4 * v, acc[v]);
+    for (uint64_t i = 0; i < steps; ++i) {
+      // The four vectors are independent: their chains interleave in the pipeline.
+#pragma GCC unroll 4
+      for (int v = 0; v < vecs; ++v) {
+        const __m256d r = mul_mod_signed(y[v], y[v], n[v], ninv[v]);
+        y[v] = _mm256_add_pd(_mm256_add_pd(r, _mm256_and_pd(_mm256_cmp_pd(r, zero, _CMP_LT_OQ), n[v])), one);
+        acc[v] = mul_mod_signed(acc[v], _mm256_sub_pd(x[v], y[v]), n[v], ninv[v]);
+      }
+    }
+    for (int v = 0; v < vecs; ++v) {
+      _mm256_store_pd(s.y + group + 4 * v, y[v]);
+      _mm256_store_pd(s.acc + group + 4 * v, acc[v]);
+    }
   }
 }
 
@@ -131,7 +136,7 @@ class Avx2RhoKernel final : public RhoKernel {
   uint64_t value(int s) const override { return l_.y[s] == l_.n[s] ? 0 : static_cast<uint64_t>(l_.y[s]); }
   uint64_t anchor_value(int s) const override { return l_.x[s] == l_.n[s] ? 0 : static_cast<uint64_t>(l_.x[s]); }
   void run(uint64_t steps) override { run_vectors(l_, steps); }
-  // All sixteen lanes at once, busy or not.
+  // All lanes at once, busy or not.
   void gcds(uint32_t, uint64_t* g) const override { gcds_vectors(l_, g); }
 
  private:

@@ -1,14 +1,17 @@
-// The table of the avx512 set.
+// The table of the avx512 set: the kernels of arith/avx512/.
 #include "arith/avx512/avx512_kernels.hpp"
 
-#include "arith/avx2/avx2_kernels.hpp"
-
 const KernelSet& avx512_kernels() {
-  static const KernelSet set = [] {
-    KernelSet s = avx2_kernels();
-    s.id = KernelSetId::avx512;
-    s.name = "avx512";
-    return s;
-  }();
+  static const KernelSet set{
+      .id = KernelSetId::avx512,
+      .name = "avx512",
+      .small_prime_mask = small_prime_mask_avx512,
+      .base2_limit = avx512_prime_limit,
+      .strong_test_base2 = strong_test_base2_avx512,
+      .lucas_limit = avx512_prime_limit,
+      .lucas_ladder = lucas_ladder_avx512,
+      .rho_limit = avx512_rho_limit,
+      .make_rho_kernel = make_avx512_rho_kernel,
+  };
   return set;
 }

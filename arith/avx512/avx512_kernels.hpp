@@ -1,10 +1,55 @@
 // The kernels of the avx512 set (AVX-512 F, DQ, BW, VL and IFMA), one file per family beside this
-// header, and the set's table. Each kernel is compiled for its instructions by its target
-// attribute; it may run only where the processor has them. A family without a kernel of its own
-// here takes the avx2 one (every processor of this set runs AVX2 and FMA).
+// header, and the set's table: the trial division by the small primes, the two halves of
+// Baillie-PSW and the rho walks, each giving the answers of its scalar form. Each kernel is
+// compiled for its instructions by its target attribute; it may run only where the processor and
+// the operating system run them.
 #pragma once
+#include <cstdint>
+#include <memory>
 
 #include "arith/kernel_set.hpp"
+#include "arith/rho_kernel.hpp"
+
+// Sixteen numbers per primality batch, two vectors of eight.
+constexpr int avx512_prime_batch = 16;
+// The primality kernels take odd moduli 3 <= n < 2^52 (IFMA Montgomery arithmetic, R = 2^52).
+constexpr uint64_t avx512_prime_limit = 1ULL << 52;
+
+// passes[i] = n[i] is a strong probable prime to base 2, for i < count <= avx512_prime_batch.
+void strong_test_base2_avx512(const uint64_t* n, int count, bool* passes);
+
+// The V-ladder and the squarings of the strong Lucas test (P = 1) on a full batch: for every i,
+// n[i] odd below 2^52, q[i] = Q mod n[i], n[i] + 1 = d[i] 2^s[i] (idle lanes: n = 3, q = 1,
+// d = 1, s = 0). passes[i] as strong_lucas_test's ladder gives it.
+void lucas_ladder_avx512(const uint64_t* n, const uint64_t* q, const uint64_t* d, const int* s, bool* passes);
+
+// Bit i of mask[i / 64] is set when the i-th of the 200 small primes (small_primes.hpp) divides
+// n, for odd n < 2^64.
+void small_prime_mask_avx512(uint64_t n, uint64_t mask[4]);
+
+// The walks of rho slots in exact double-precision arithmetic, eight lanes to a vector: the same
+// representation as the AVX2 kernel (every value an integer held in a double, moduli below 2^50,
+// the walk value y in [1, n], the anchor x likewise, the product in (-n, n)), so the walks and
+// products are the same numbers. The walks of `slots` slots (a multiple of 8, at most
+// avx512_rho_max_slots) are held in arrays of that many doubles, 64-byte aligned.
+constexpr uint64_t avx512_rho_limit = 1ULL << 50;
+constexpr int avx512_rho_max_slots = rho_lane_slots;
+struct RhoWalks {
+  double* n;     // the moduli
+  double* ninv;  // 1 / n, rounded
+  double* x;     // the anchors
+  double* y;     // the walk values
+  double* acc;   // the products
+};
+
+// Every slot takes `steps` steps y -> y^2 + 1 mod n, multiplying (x - y) into acc.
+void rho_run_avx512(const RhoWalks& w, int slots, uint64_t steps);
+
+// g[i] = gcd(|acc[i]|, n[i]) for every slot (gcd(0, n) = n).
+void rho_gcds_avx512(const RhoWalks& w, int slots, uint64_t* g);
+
+// The set's rho kernel: rho_lane_slots walks in these arrays (rho_kernel_avx512.cpp).
+std::unique_ptr<RhoKernel> make_avx512_rho_kernel();
 
 // avx512_kernels.cpp: the set.
 const KernelSet& avx512_kernels();

@@ -2,8 +2,9 @@
 // strong_lucas_test one by one, with every kernel set, on random odd numbers and primes of every
 // size to 2^63 (below the set's bound its lane kernels, above it the interleaved chains), the numbers
 // around every power of two from 2^50 on, strong pseudoprimes to base 2, strong Lucas
-// pseudoprimes, squares of primes and products of two primes near 2^30, in batches of every
-// length; and the chains alone on batches of every length.
+// pseudoprimes, Carmichael numbers, squares of primes next to 2^50, 2^52, 2^60 and 2^63 and
+// products of two primes near 2^26 and 2^30, in batches of every length, and both halves together
+// against PARI's isprime; and the chains alone on batches of every length.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "arith/prime_chains.hpp"
 #include "arith/prime_lanes.hpp"
 #include "number_classes.hpp"
+#include "support/pari_oracle.hpp"
 #include "support/kernel_sets.hpp"
 
 namespace {
@@ -59,6 +61,10 @@ std::vector<uint64_t> test_numbers() {
     v.push_back(n);
   }
   for (const uint64_t p : {1229ULL, 32749ULL, 1048573ULL, 33554393ULL}) v.push_back(p * p);
+  // Squares of the primes next to 2^26 and 2^31.5, the bounds of the 52-bit lanes and of 2^63:
+  // 67108859^2 < 2^52 < 67108879^2, 3037000453^2 < 3037000493^2 < 2^63.
+  for (const uint64_t p : {67108837ULL, 67108859ULL, 67108879ULL, 67108913ULL, 3037000453ULL}) v.push_back(p * p);
+  v.push_back(67108859ULL * 67108879ULL);
   std::shuffle(v.begin(), v.end(), gen);
   return v;
 }
@@ -86,6 +92,20 @@ TEST_P(PrimeLanes, AnswersEqualTheOneByOneTests) {
   }
   EXPECT_GT(passed, static_cast<int>(v.size() / 3));
   EXPECT_GT(lucas_passed, static_cast<int>(v.size() / 3));
+}
+
+// Both halves together in every set, against PARI's proven primality on the same numbers.
+TEST_P(PrimeLanes, BothHalvesTogetherAgreeWithPari) {
+  const std::vector<uint64_t> v = test_numbers();
+  const std::vector<bool> pari = pari_isprime(v);
+  ASSERT_EQ(pari.size(), v.size());
+  for (size_t at = 0; at < v.size(); at += prime_lanes_batch) {
+    const int count = static_cast<int>(std::min<size_t>(prime_lanes_batch, v.size() - at));
+    bool base2[prime_lanes_batch], lucas[prime_lanes_batch];
+    strong_test_base2_lanes(kernels(), v.data() + at, count, base2);
+    strong_lucas_test_lanes(kernels(), v.data() + at, count, lucas);
+    for (int i = 0; i < count; ++i) ASSERT_EQ(base2[i] && lucas[i], pari[at + i]) << v[at + i];
+  }
 }
 
 // The chains alone, on the numbers from 2^50 on (above the avx2 lanes' bound), in batches of every length 1 to 16

@@ -25,6 +25,14 @@ app_build=$cache/app-build
 url=http://127.0.0.1:$port/$project/
 started_at=$(date +%s)
 
+# One grid test at a time on a machine: another one would stop this one's services.
+mkdir -p "$cache"
+exec 9> "$cache/grid.lock"
+if ! flock -n 9; then
+  echo "local-grid-test.sh: another local grid test runs (it holds $cache/grid.lock)" >&2
+  exit 2
+fi
+
 export USER=root HOME=${HOME:-/root}
 # BOINC's Python tools want "python"; the system's python3 has MySQLdb.
 mkdir -p "$cache/pybin"
@@ -297,7 +305,8 @@ rpc() {                    # rpc CLIENT ARGS...: boinccmd for that client
   boinccmd --host "127.0.0.1:$((31420 + i))" --passwd "$(cat "$run/client$i/gui_rpc_auth.cfg")" "$@"
 }
 start_client() {
-  local i=$1 dir=$run/client$i
+  local i=$1
+  local dir=$run/client$i
   (cd "$dir" && exec boinc --allow_multiple_clients --dir "$dir" --gui_rpc_port "$((31420 + i))" --no_gpus \
     --skip_cpu_benchmarks --no_info_fetch --no_priority_change --sched_retry_delay_min 5 --sched_retry_delay_max 20 --redirectio) &
   echo $! > "$dir/client.pid"
@@ -436,23 +445,19 @@ while :; do
     fi
   fi
   if [ -z "$killed_task" ]; then
-    # A task of client 2 that has recorded a checkpoint is cut off with its client (kill -9),
-    # and the client started again: the task must continue from its checkpoint.
+    # A task of client 2 that has recorded a checkpoint is cut off with its client, as by a crash
+    # of the machine: the client and the task's processes killed at once (kill -9), then the
+    # client started again: the task must continue from its checkpoint.
     read -r name cpu < <(task_field 2 "CPU time at last checkpoint" | awk '$2 > 0' | head -1)
     if [ -n "${name:-}" ] && task_field 2 "fraction done" | grep -q "^$name 0\."; then
       killed_task=$name
-      kill -9 "$(cat "$run/client2/client.pid")"
-      wait "$(cat "$run/client2/client.pid")" 2>/dev/null   # reaped, so its tasks see it gone
-      log "client 2 killed while $name ran (checkpoint at $cpu s of CPU)"
-      # Its tasks notice that the client is gone and end; the new client starts them again.
-      for _ in $(seq 60); do
-        slot_processes=$(for p in /proc/[0-9]*; do
-          case "$(readlink "$p/cwd" 2>/dev/null)" in "$run/client2/slots/"*) echo "${p#/proc/}";; esac
-        done)
-        [ -z "$slot_processes" ] && break
-        sleep 1
-      done
-      [ -n "$slot_processes" ] && log "client 2's tasks still run without their client: $slot_processes"
+      slot_processes=$(for p in /proc/[0-9]*; do
+        case "$(readlink "$p/cwd" 2>/dev/null)" in "$run/client2/slots/"*) echo "${p#/proc/}";; esac
+      done)
+      kill -9 "$(cat "$run/client2/client.pid")" $slot_processes
+      wait "$(cat "$run/client2/client.pid")" 2>/dev/null
+      log "client 2 and its tasks killed while $name ran (checkpoint at $cpu s of CPU)"
+      sleep 2
       start_client 2
       log "client 2 started again"
     fi
