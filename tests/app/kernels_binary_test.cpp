@@ -110,6 +110,9 @@ ProcessResult emulated(const TempDir& dir, const char* cpu, const std::vector<st
 
 TEST(KernelsBinary, AnEmulatedProcessorRefusesTheSetsItLacks) {
   if (!kernel_set_built(KernelSetId::avx2)) GTEST_SKIP() << "not a build for x86-64";
+#ifdef VALDRIN_SANITIZE
+  GTEST_SKIP() << "the sanitizers' shadow memory does not map under qemu-user";
+#endif
   if (qemu_x86_64().empty()) GTEST_SKIP() << "qemu-x86_64 is not installed (Debian: qemu-user)";
   const std::string lacks = "valdrin: --kernels ";
   const std::string avx512_needs =
