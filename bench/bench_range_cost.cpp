@@ -62,6 +62,16 @@ const Tables& tables(int32_t digits) {
   return t;
 }
 
+// The fast path's configuration for the class's full list and tables.
+SearchConfig config_of(const Tables& full, const SievingPrimes& sieving) {
+  SearchConfig config;
+  config.bounds = full.bounds;
+  config.iq_list = &full.full;
+  config.rough_table = full.rough_table.get();
+  config.sieving_primes = &sieving;
+  return config;
+}
+
 // The processor seconds of this thread that f takes: what a range costs one thread, whether or not
 // the machine is shared (time slices given to other processes are not counted).
 double thread_seconds() {
@@ -90,11 +100,7 @@ void BM_range_cost(benchmark::State& state) {
   const SievingPrimes sieving(static_cast<uint32_t>(sieving_bound_for_range(bounds.last_range)));
   // The plain sieve of the larger classes takes a second a window: timed once there.
   const int plain_reps = bounds.digits == 15 ? 5 : 1;
-  SearchConfig config;
-  config.bounds = bounds;
-  config.iq_list = &full.full;
-  config.rough_table = full.rough_table.get();
-  config.sieving_primes = &sieving;
+  SearchConfig config = config_of(full, sieving);
   auto w = std::make_unique<Window>();
   auto sample = std::make_unique<Window>();
   for (auto _ : state) {
@@ -193,11 +199,7 @@ void BM_whole_range(benchmark::State& state) {
   const DigitClass& bounds = full.bounds;
   const uint64_t a = static_cast<uint64_t>(state.range(0));
   const SievingPrimes sieving(static_cast<uint32_t>(sieving_bound_for_range(bounds.last_range)));
-  SearchConfig config;
-  config.bounds = bounds;
-  config.iq_list = &full.full;
-  config.rough_table = full.rough_table.get();
-  config.sieving_primes = &sieving;
+  SearchConfig config = config_of(full, sieving);
   const RangeCostModel* model = class_cost_model(bounds.digits);
   auto w = std::make_unique<Window>();
   for (auto _ : state) {
@@ -225,10 +227,7 @@ void BM_sample_methods(benchmark::State& state) {
   const DigitClass& bounds = full.bounds;
   const uint64_t a = static_cast<uint64_t>(state.range(0));
   const SievingPrimes sieving(static_cast<uint32_t>(sieving_bound_for_range(bounds.last_range)));
-  SearchConfig config;
-  config.bounds = bounds;
-  config.rough_table = full.rough_table.get();
-  config.sieving_primes = &sieving;
+  SearchConfig config = config_of(full, sieving);
   auto w = std::make_unique<Window>();
   auto sample = std::make_unique<Window>();
   sieve_range_window(*w, range_start(a), config);
