@@ -16,7 +16,9 @@
 #include "arith/prime_chains.hpp"
 #include "arith/prime_lanes.hpp"
 #include "number_classes.hpp"
+#ifndef VALDRIN_NO_PARI  // the Windows build under Wine has no PARI/GP to ask
 #include "support/pari_oracle.hpp"
+#endif
 #include "support/kernel_sets.hpp"
 
 namespace {
@@ -94,6 +96,7 @@ TEST_P(PrimeLanes, AnswersEqualTheOneByOneTests) {
   EXPECT_GT(lucas_passed, static_cast<int>(v.size() / 3));
 }
 
+#ifndef VALDRIN_NO_PARI
 // Both halves together in every set, against PARI's proven primality on the same numbers.
 TEST_P(PrimeLanes, BothHalvesTogetherAgreeWithPari) {
   const std::vector<uint64_t> v = test_numbers();
@@ -107,6 +110,7 @@ TEST_P(PrimeLanes, BothHalvesTogetherAgreeWithPari) {
     for (int i = 0; i < count; ++i) ASSERT_EQ(base2[i] && lucas[i], pari[at + i]) << v[at + i];
   }
 }
+#endif
 
 // The chains alone, on the numbers from 2^50 on (above the avx2 lanes' bound), in batches of every length 1 to 16
 // whose numbers differ in size (their exponents have different lengths).
