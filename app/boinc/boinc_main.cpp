@@ -42,15 +42,6 @@ std::string resolved(const char* logical) {
   return physical;
 }
 
-bool read_file(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return !in.bad();
-}
-
 // Writes text to path under a temporary name and renames it into place, so that a task stopped
 // in the middle never leaves a partial output.
 bool write_file(const std::string& path, const std::string& text) {
@@ -116,7 +107,7 @@ int run_task(int32_t nthreads) {
   std::string text, fault;
   WorkUnit unit;
   const std::string input = resolved(unit_input_name);
-  if (!read_file(input, text)) fault = "cannot read the work unit " + input;
+  if (!read_task_file(input, text)) fault = "cannot read the work unit " + input;
   else if (!parse_work_unit(text, unit, fault)) fault = input + ": " + fault;
   if (!fault.empty()) {
     log_line(fault);
@@ -147,7 +138,7 @@ int run_task(int32_t nthreads) {
   }
   const int64_t a = static_cast<int64_t>(unit.first), b = static_cast<int64_t>(unit.last);
   std::string digest, cycles;
-  if (!read_file(digest_file_name(unit.digits, a, b), digest) || !read_file(cycles_file_name(unit.digits, a, b), cycles) ||
+  if (!read_task_file(digest_file_name(unit.digits, a, b), digest) || !read_task_file(cycles_file_name(unit.digits, a, b), cycles) ||
       !write_file(resolved(unit_digest_name), reported_digest(digest)) || !write_file(resolved(unit_cycles_name), cycles)) {
     log_line("cannot copy the results to the task's outputs");
     boinc_finish(1);

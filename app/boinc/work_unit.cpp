@@ -1,7 +1,10 @@
-// The work unit file and name: writing, strict reading, and the search's command line.
+// The work unit file and name: writing, strict reading, the search's command line, and reading
+// a task's files whole.
 #include "app/boinc/work_unit.hpp"
 
 #include <charconv>
+#include <fstream>
+#include <sstream>
 
 #include "app/command_line.hpp"
 #include "search/search_config.hpp"
@@ -131,4 +134,13 @@ bool parse_work_unit_name(std::string_view name, WorkUnit& unit) {
   if (!sound_unit(u, fault)) return false;
   unit = u;
   return true;
+}
+
+bool read_task_file(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return !in.bad();
 }

@@ -42,3 +42,7 @@ std::vector<std::string> unit_search_arguments(const WorkUnit& unit, int32_t thr
 // known by it on the server, and the project's programs read the unit back from it.
 std::string work_unit_name(const WorkUnit& unit);
 bool parse_work_unit_name(std::string_view name, WorkUnit& unit);
+
+// The whole of a task's file at path, read as bytes into text; false when it cannot be opened
+// or read.
+bool read_task_file(const std::string& path, std::string& text);

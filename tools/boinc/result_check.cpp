@@ -1,21 +1,14 @@
 // Reading a task's result strictly, and comparing two results of a unit.
 #include "tools/boinc/result_check.hpp"
 
+#include "app/boinc/work_unit.hpp"
+
 #include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace {
-
-bool read_text(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return !in.bad();
-}
 
 // The text's lines, each ended by a line end; false when the last one has none.
 bool split_lines(const std::string& text, std::vector<std::string>& lines) {
@@ -46,7 +39,7 @@ bool read_unit_result(const WorkUnit& unit, const std::string& digest_path, cons
   UnitResult r;
   std::string text;
   std::vector<std::string> lines;
-  if (!read_text(digest_path, text)) return fault = "cannot read the digest file " + digest_path, false;
+  if (!read_task_file(digest_path, text)) return fault = "cannot read the digest file " + digest_path, false;
   if (!split_lines(text, lines)) return fault = digest_path + ": the last line has no line end", false;
   if (lines.size() != unit.last - unit.first + 1) {
     fault = digest_path + ": " + std::to_string(lines.size()) + " digest lines for the " +
@@ -70,7 +63,7 @@ bool read_unit_result(const WorkUnit& unit, const std::string& digest_path, cons
     r.digests.push_back(d);
     r.digest_lines.push_back(lines[i]);
   }
-  if (!read_text(cycles_path, r.cycles_text)) return fault = "cannot read the cycles file " + cycles_path, false;
+  if (!read_task_file(cycles_path, r.cycles_text)) return fault = "cannot read the cycles file " + cycles_path, false;
   if (!split_lines(r.cycles_text, lines)) return fault = cycles_path + ": the last line has no line end", false;
   for (size_t i = 0; i < lines.size();) {
     const std::string& line = lines[i];
