@@ -156,7 +156,7 @@ VALDRIN_AVX512_INLINE Lanes load(const uint64_t* p) {
 }
 
 // The Montgomery forms of the curve's small signed constants, lane by lane: |v| R^2 R^-1, negated
-// mod n for a negative v (|v| < 2^63 is a valid first factor of the product).
+// mod n for a negative v (|v| < 2^56 is a valid first factor of the product).
 VALDRIN_AVX512_INLINE Lanes from_signed(const uint64_t* abs_values, const uint64_t* negative, const Lanes& r2,
                                         const Moduli& m) {
   const Lanes a = mul(load(abs_values), r2, m);

@@ -8,7 +8,7 @@
 // 64-bit lane. m0 = c0 n' mod 2^52 makes c0 + m0 n0 a multiple of 2^52 (below 2^53, so its carry
 // is 0 or 1); m1 = c1 n' mod 2^52 does the same for the next column (its carry below 8). Then
 // a b + (m0 + m1 2^52) n = (c2 + c3 2^52) 2^104 exactly, and with m0 + m1 2^52 < 2^104 the
-// result r = c2 + c3 2^52 satisfies r < a b / 2^104 + n. For a < 2^64 and b < n < 2^63 that is
+// result r = c2 + c3 2^52 satisfies r < a b / 2^104 + n. For a, b < 2^63 with b < n that is
 // below 2n (and below 2^64), so one conditional subtraction, min(r, r - n), gives a b R^-1 mod n
 // in [0, n).
 #pragma once
@@ -62,7 +62,8 @@ VALDRIN_AVX512_INLINE __m512i ifma_wide_redc(__m512i c0, __m512i c1, __m512i c2,
   return v_min_epu64(r, _mm512_sub_epi64(r, m.n));
 }
 
-// a b R^-1 mod n in [0, n), lane by lane; a < 2^64, b in [0, n).
+// a b R^-1 mod n in [0, n), lane by lane; a < 2^63, b in [0, n). The high limbs are below 2^11,
+// so a1 b1 < 2^22 has no high half and the top column c3 starts at 0.
 VALDRIN_AVX512_INLINE __m512i ifma_wide_mul(__m512i a, __m512i b, const IfmaWideModuli& m) {
   const __m512i zero = _mm512_setzero_si512();
   const __m512i low = _mm512_set1_epi64(ifma_low_mask);
@@ -73,8 +74,7 @@ VALDRIN_AVX512_INLINE __m512i ifma_wide_mul(__m512i a, __m512i b, const IfmaWide
       _mm512_madd52lo_epu64(_mm512_madd52lo_epu64(_mm512_madd52hi_epu64(zero, a0, b0), a0, b1), a1, b0);
   const __m512i c2 =
       _mm512_madd52lo_epu64(_mm512_madd52hi_epu64(_mm512_madd52hi_epu64(zero, a0, b1), a1, b0), a1, b1);
-  const __m512i c3 = _mm512_madd52hi_epu64(zero, a1, b1);
-  return ifma_wide_redc(c0, c1, c2, c3, m);
+  return ifma_wide_redc(c0, c1, c2, zero, m);  // a1 b1 < 2^22: no high half
 }
 
 // a^2 R^-1 mod n in [0, n) for a in [0, n): the two cross products a0 a1 as one, a0 (2 a1), whose
@@ -86,8 +86,7 @@ VALDRIN_AVX512_INLINE __m512i ifma_wide_sqr(__m512i a, const IfmaWideModuli& m) 
   const __m512i c0 = _mm512_madd52lo_epu64(zero, a0, a0);
   const __m512i c1 = _mm512_madd52lo_epu64(_mm512_madd52hi_epu64(zero, a0, a0), a0, a1x2);
   const __m512i c2 = _mm512_madd52lo_epu64(_mm512_madd52hi_epu64(zero, a0, a1x2), a1, a1);
-  const __m512i c3 = _mm512_madd52hi_epu64(zero, a1, a1);
-  return ifma_wide_redc(c0, c1, c2, c3, m);
+  return ifma_wide_redc(c0, c1, c2, zero, m);
 }
 
 // a + b mod n; a, b in [0, n): the sum is below 2^64, and s - n wraps above s when s < n.
