@@ -20,6 +20,15 @@ double slices_for(double r) {
   return std::abs(r / k - 1) <= std::abs(1 - r / (k + 1)) ? k : k + 1;
 }
 
+// The share of blocks first ... end - 1 in a range's work by its block weights (by the count of
+// blocks when the weights are all 0).
+double slice_fraction(const std::vector<double>& w, int32_t first, int32_t end) {
+  double total = 0, share = 0;
+  for (const double x : w) total += x;
+  for (int32_t b = first; b < end; ++b) share += w[static_cast<size_t>(b)];
+  return total > 0 ? share / total : static_cast<double>(end - first) / plan_range_blocks;
+}
+
 // A group of units: ranges first ... last whole (slices == 1), or range first (== last) in
 // slices slices.
 struct Group {
@@ -152,16 +161,10 @@ class Cutter {
   std::vector<PlanUnit> slices_of(const Group& g) {
     const std::vector<double>& w = weights(g.first);
     const std::vector<int32_t> cuts = slice_cuts(w, g.slices);
-    double total = 0;
-    for (const double x : w) total += x;
     const double seconds = range_seconds(g.first);
     std::vector<PlanUnit> out;
     for (int32_t j = 0; j < g.slices; ++j) {
-      double share = 0;
-      for (int32_t b = cuts[j]; b < cuts[j + 1]; ++b) share += w[static_cast<size_t>(b)];
-      const double fraction = total > 0 ? share / total
-                                         : static_cast<double>(cuts[j + 1] - cuts[j]) / plan_range_blocks;
-      out.push_back({g.first, g.first, cuts[j], cuts[j + 1], seconds * fraction});
+      out.push_back({g.first, g.first, cuts[j], cuts[j + 1], seconds * slice_fraction(w, cuts[j], cuts[j + 1])});
     }
     return out;
   }
@@ -217,6 +220,12 @@ class Cutter {
 uint64_t most_plan_units(uint64_t first, uint64_t last) {
   const uint64_t ranges = last - first + 1;
   return ranges > UINT64_MAX / plan_range_blocks ? UINT64_MAX : ranges * plan_range_blocks;
+}
+
+double plan_unit_seconds(const PlanCosts& costs, const PlanUnit& unit) {
+  const double seconds = costs.span_seconds(unit.first, unit.last);
+  if (!unit.slice()) return seconds;
+  return seconds * slice_fraction(costs.block_weights(unit.first), unit.first_block, unit.end_block);
 }
 
 std::vector<int32_t> slice_cuts(const std::vector<double>& weights, int32_t k) {

@@ -48,6 +48,11 @@ uint64_t most_plan_units(uint64_t first, uint64_t last);
 // then splitting the largest unit or joining the smallest neighbours.
 std::vector<PlanUnit> cut_plan(const PlanCosts& costs, uint64_t first, uint64_t last, uint64_t units);
 
+// The estimated seconds of one unit by the costs: a span's seconds, or a slice's share of its
+// range's block weights times the range's seconds (as cut_plan prices the slices it cuts), for
+// a unit that comes from elsewhere (a plan read back).
+double plan_unit_seconds(const PlanCosts& costs, const PlanUnit& unit);
+
 // The blocks of k equal-weight slices of a range with the given block weights: k + 1 ascending
 // block numbers from 0 to plan_range_blocks, each slice at least one block (1 <= k <= blocks).
 std::vector<int32_t> slice_cuts(const std::vector<double>& weights, int32_t k);

@@ -1,9 +1,10 @@
 // The valdrin app of a BOINC grid. Under the client it reads its work unit, searches the unit's
-// span as one multithreaded task on the threads the client gives it, reports the share of the
-// estimated work done, records its checkpoint when the client allows and continues from it after
-// a restart, and ends with boinc_finish: status 0 with the digest file and the cycles file of the
-// span in its two outputs, or the run's refusal status. The iq list is made here, on the host,
-// never sent with a unit. With range arguments the program is valdrin, run by hand.
+// span (or its slice of one range) as one multithreaded task on the threads the client gives
+// it, reports the share of the estimated work done, records its checkpoint when the client
+// allows and continues from it after a restart, and ends with boinc_finish: status 0 with the
+// digest file and the cycles file of the span in its two outputs, or the run's refusal status.
+// The iq list is made here, on the host, never sent with a unit. With range arguments the
+// program is valdrin, run by hand.
 #include <unistd.h>
 
 #include <cmath>
@@ -72,10 +73,15 @@ bool ensure_iq_list(int32_t digits) {
   return true;
 }
 
-// The search of the unit's span with the client's hooks; the run's exit status.
+// The checkpoint of the unit's search in the slot (of its span, and of its slice).
+std::string unit_checkpoint_name(const WorkUnit& unit) {
+  return checkpoint_file_name(unit.digits, static_cast<int64_t>(unit.first), static_cast<int64_t>(unit.last),
+                              unit.slice);
+}
+
+// The search of the unit's span (or slice) with the client's hooks; the run's exit status.
 int search_unit(const WorkUnit& unit, int32_t threads) {
-  const std::string checkpoint = checkpoint_file_name(unit.digits, static_cast<int64_t>(unit.first),
-                                                      static_cast<int64_t>(unit.last));
+  const std::string checkpoint = unit_checkpoint_name(unit);
   RunHooks hooks;
   hooks.final_console_read = false;
   hooks.progress = [](double share) {
@@ -123,8 +129,7 @@ int run_task(int32_t nthreads) {
   if (status == 2) {
     // A checkpoint that cannot be continued (damaged, of files that are gone): the unit is
     // searched afresh.
-    const std::string checkpoint = checkpoint_file_name(unit.digits, static_cast<int64_t>(unit.first),
-                                                        static_cast<int64_t>(unit.last));
+    const std::string checkpoint = unit_checkpoint_name(unit);
     if (std::filesystem::exists(checkpoint)) {
       log_line("the checkpoint cannot be continued: searching the unit afresh");
       std::filesystem::remove(checkpoint);
@@ -138,7 +143,8 @@ int run_task(int32_t nthreads) {
   }
   const int64_t a = static_cast<int64_t>(unit.first), b = static_cast<int64_t>(unit.last);
   std::string digest, cycles;
-  if (!read_task_file(digest_file_name(unit.digits, a, b), digest) || !read_task_file(cycles_file_name(unit.digits, a, b), cycles) ||
+  if (!read_task_file(digest_file_name(unit.digits, a, b, unit.slice), digest) ||
+      !read_task_file(cycles_file_name(unit.digits, a, b, unit.slice), cycles) ||
       !write_file(resolved(unit_digest_name), reported_digest(digest)) || !write_file(resolved(unit_cycles_name), cycles)) {
     log_line("cannot copy the results to the task's outputs");
     boinc_finish(1);

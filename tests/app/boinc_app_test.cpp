@@ -9,32 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "boinc_slot.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A task's slot directory as the client sets it up: the unit's file and the two outputs named by
-// link files pointing into the project's directory, and the init data.
-struct Slot {
-  TempDir root;
-  fs::path slot = root.path / "slots" / "0";
-  fs::path project = root.path / "projects" / "grid";
-
-  explicit Slot(const std::string& unit_text) {
-    fs::create_directories(slot);
-    fs::create_directories(project);
-    write_file(project / "unit_file", unit_text);
-    write_file(slot / "unit", "<soft_link>../../projects/grid/unit_file</soft_link>\n");
-    write_file(slot / "digest", "<soft_link>../../projects/grid/digest_out</soft_link>\n");
-    write_file(slot / "cycles", "<soft_link>../../projects/grid/cycles_out</soft_link>\n");
-    // Two threads; a checkpoint period far longer than the task.
-    write_file(slot / "init_data.xml",
-               "<app_init_data>\n<ncpus>2</ncpus>\n<checkpoint_period>1000000</checkpoint_period>\n</app_init_data>\n");
-  }
-  ProcessResult run() const { return run_process({VALDRIN_BOINC_BINARY}, slot); }
-  std::string log() const { return read_file(slot / "stderr.txt"); }
+// A slot of the Linux app.
+struct Slot : BoincSlot {
+  using BoincSlot::BoincSlot;
+  ProcessResult run() const { return BoincSlot::run({VALDRIN_BOINC_BINARY}); }
 };
 
 // The lines of text that start with prefix.
@@ -47,15 +32,20 @@ std::vector<std::string> lines_starting(const std::string& text, const std::stri
   return found;
 }
 
-// valdrin by hand for the same span: its digest and cycles files.
+// valdrin by hand for the same span (ranges 2 to 4 of the 8-digit class, or the slice given of
+// range 0): its digest and cycles files.
 struct DirectRun {
   TempDir dir;
   std::string digest, cycles;
-  DirectRun() {
+  explicit DirectRun(const std::string& slice = "") {
     EXPECT_EQ(run_process({VALDRIN_IQLIST_BINARY, "--digits", "8"}, dir.path).exit_code, 0);
-    EXPECT_EQ(run_process({VALDRIN_BINARY, "--digits", "8", "--quiet", "2", "4"}, dir.path).exit_code, 0);
-    digest = read_file(dir.path / "digest_korvat_d8_2-4.txt");
-    cycles = read_file(dir.path / "output_korvat_d8_2-4.txt");
+    const std::vector<std::string> args =
+        slice.empty() ? std::vector<std::string>{VALDRIN_BINARY, "--digits", "8", "--quiet", "2", "4"}
+                      : std::vector<std::string>{VALDRIN_BINARY, "--digits", "8", "--quiet", "--slice", slice, "0", "0"};
+    EXPECT_EQ(run_process(args, dir.path).exit_code, 0);
+    const std::string tag = slice.empty() ? "d8_2-4" : "d8_0-0_slice_" + slice;
+    digest = read_file(dir.path / ("digest_korvat_" + tag + ".txt"));
+    cycles = read_file(dir.path / ("output_korvat_" + tag + ".txt"));
   }
 };
 
@@ -84,6 +74,19 @@ TEST(BoincApp, StandaloneTaskWritesTheOutputsOfValdrin) {
   EXPECT_NE(log.find("called boinc_finish(0)"), std::string::npos) << log;
 }
 
+// A unit of a slice of range 0 (the 8-digit class's heaviest) gives the files of valdrin --slice.
+TEST(BoincApp, SliceUnitWritesTheOutputsOfValdrinSlice) {
+  const DirectRun direct("2500-5000");
+  ASSERT_NE(direct.digest.find(" slice 2500-5000"), std::string::npos) << direct.digest;
+  Slot s("valdrin work unit 1\ndigits 8\nranges 0 0\nslice 2500-5000\n");
+  const ProcessResult r = s.run();
+  ASSERT_EQ(r.exit_code, 0) << r.err << s.log();
+  EXPECT_EQ(read_file(s.project / "digest_out"), direct.digest);
+  EXPECT_EQ(read_file(s.project / "cycles_out"), direct.cycles);
+  EXPECT_NE(s.log().find("unit valdrin_d8_0-0_slice_2500-5000 on 2 threads"), std::string::npos) << s.log();
+  EXPECT_TRUE(fs::exists(s.slot / "checkpoint_korvat_d8_0-0_slice_2500-5000.txt"));
+}
+
 // A task started again in its slot continues from the checkpoint there; one whose checkpoint
 // cannot be continued searches its unit afresh. Either way the outputs are those of valdrin.
 TEST(BoincApp, RestartContinuesFromTheCheckpoint) {
@@ -99,9 +102,7 @@ TEST(BoincApp, RestartContinuesFromTheCheckpoint) {
   for (const auto& c : cases) {
     Slot s(unit_2_4);
     ASSERT_EQ(s.run().exit_code, 0) << c.name << s.log();
-    fs::remove(s.project / "digest_out");
-    fs::remove(s.project / "cycles_out");
-    fs::remove(s.slot / "stderr.txt");
+    s.clear_outputs();
     if (c.damage) write_file(s.slot / "checkpoint_korvat_d8_2-4.txt", "valdrin checkpoint 4\nnot a field\n");
     const ProcessResult r = s.run();
     ASSERT_EQ(r.exit_code, 0) << c.name << r.err << s.log();

@@ -1,15 +1,16 @@
-// The BOINC project's side (tools/boinc): units of a class planned contiguously with their cost
-// and bound, a task's result read strictly, two results compared by the digest rules, the
-// assimilator's cycle check, and its ledger appended exactly once per unit, an interrupted
-// append cut back.
+// The BOINC project's side (tools/boinc): units of a class cut as valdrin-plan cuts them (whole
+// ranges and slices) with their cost and bound, valdrin-plan's lines read back, a task's result
+// read strictly (a slice's unit holds its slice's line alone), two results compared by the
+// digest rules, the assimilator's cycle check, its ledger appended exactly once per unit (an
+// interrupted append cut back) and put in the order valdrin-digest reads.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "search/iq_list_rules.hpp"
 #include "search/range_digest.hpp"
 #include "support/temp_dir.hpp"
 #include "tools/boinc/assimilate.hpp"
@@ -38,6 +39,7 @@ std::string digest_text(const WorkUnit& u, uint64_t cycles_in_first) {
     d.counts.terms = 2000;
     d.counts.cycles = a == u.first ? cycles_in_first : 0;
     d.counts.checksum = 0x1234 + a;
+    d.slice = u.slice;
     text += digest_line(d) + "\n";
   }
   return text;
@@ -45,29 +47,104 @@ std::string digest_text(const WorkUnit& u, uint64_t cycles_in_first) {
 
 const std::string pair_report = "New cycle found!!\n10572550\n10854650\n";
 
-TEST(BoincUnitPlan, ContiguousUnitsWithTheirCost) {
-  std::vector<uint64_t> iqs;
-  for (const iq_pair& p : generate_iq_list(digit_class(9).n_ceiling)) iqs.push_back(p.iq);
-  for (const uint64_t wanted : {1ULL, 7ULL, 16ULL, 200ULL}) {
-    const std::vector<PlannedUnit> plan = plan_units(9, 0, 83, wanted, iqs);
-    ASSERT_EQ(plan.size(), std::min<uint64_t>(wanted, 84)) << wanted;
-    uint64_t next = 0;
-    for (const PlannedUnit& p : plan) {
-      EXPECT_EQ(p.unit.digits, 9);
-      EXPECT_EQ(p.unit.first, next) << wanted;
-      EXPECT_LE(p.unit.first, p.unit.last);
-      next = p.unit.last + 1;
-      EXPECT_GT(p.seconds, task_start_seconds);
-      EXPECT_DOUBLE_EQ(p.fpops_est, p.seconds * reference_flops);
-      EXPECT_DOUBLE_EQ(p.fpops_bound, p.fpops_est * fpops_bound_factor);
-    }
-    EXPECT_EQ(next, 84u) << wanted;
+// Where a unit begins and where the next one begins, as (range, block).
+std::pair<uint64_t, int32_t> unit_begin(const WorkUnit& u) { return {u.first, u.slice.first_block}; }
+std::pair<uint64_t, int32_t> unit_end(const WorkUnit& u) {
+  return u.slice.whole() ? std::pair{u.last + 1, 0} : std::pair{u.first, u.slice.end_block};
+}
+
+// The units cover ranges 0 ... last of the class, each pair once, in order, each priced.
+void expect_class_covered(const std::vector<PlannedUnit>& plan, int32_t digits, uint64_t last, const std::string& what) {
+  std::pair<uint64_t, int32_t> next{0, 0};
+  for (const PlannedUnit& p : plan) {
+    EXPECT_EQ(p.unit.digits, digits) << what;
+    EXPECT_EQ(unit_begin(p.unit), next) << what << ": " << work_unit_name(p.unit);
+    EXPECT_TRUE(p.unit.slice.whole() || p.unit.first == p.unit.last) << what;
+    next = unit_end(p.unit);
+    if (next.second == slice_range_blocks) next = {next.first + 1, 0};
+    EXPECT_GT(p.seconds, task_start_seconds) << what;
+    EXPECT_DOUBLE_EQ(p.fpops_est, p.seconds * reference_flops) << what;
+    EXPECT_DOUBLE_EQ(p.fpops_bound, p.fpops_est * fpops_bound_factor) << what;
   }
-  // Range 0 holds the most pairs by far: of 16 units, the first is range 0 alone, the last the
-  // longest span.
-  const std::vector<PlannedUnit> sixteen = plan_units(9, 0, 83, 16, iqs);
-  EXPECT_EQ(sixteen.front().unit, (WorkUnit{9, 0, 0}));
-  EXPECT_GT(sixteen.back().unit.last - sixteen.back().unit.first, 10u);
+  EXPECT_EQ(next, (std::pair<uint64_t, int32_t>{last + 1, 0})) << what;
+}
+
+TEST(BoincUnitPlan, TheCutOfValdrinPlanWithItsCost) {
+  for (const uint64_t wanted : {1ULL, 7ULL, 16ULL, 200ULL}) {
+    const std::vector<PlannedUnit> plan = plan_units(9, 0, 83, wanted);
+    ASSERT_EQ(plan.size(), wanted);
+    expect_class_covered(plan, 9, 83, "9 digits in " + std::to_string(wanted));
+  }
+  // The 8-digit class has 9 ranges, range 0 the heaviest by far: 16 units slice it.
+  const std::vector<PlannedUnit> sixteen = plan_units(8, 0, 8, 16);
+  ASSERT_EQ(sixteen.size(), 16u);
+  expect_class_covered(sixteen, 8, 8, "8 digits in 16");
+  EXPECT_FALSE(sixteen.front().unit.slice.whole());
+  EXPECT_EQ(sixteen.front().unit.first, 0u);
+}
+
+// valdrin-plan's own lines read back give its units, priced as the cut prices them.
+TEST(BoincUnitPlan, TheLinesOfValdrinPlanReadBack) {
+  TempDir dir;
+  std::string text;
+  for (const char* digits : {"8", "9"}) {
+    const ProcessResult r = run_process({VALDRIN_PLAN_BINARY, "--digits", digits, "--units", "16"}, dir.path);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    text += r.out;
+  }
+  std::vector<PlannedUnit> read;
+  std::string fault;
+  ASSERT_TRUE(plan_units_from_lines(text, read, fault)) << fault;
+  ASSERT_EQ(read.size(), 32u);
+  const std::vector<PlannedUnit> eight = plan_units(8, 0, 8, 16), nine = plan_units(9, 0, 83, 16);
+  for (size_t i = 0; i < 32; ++i) {
+    const PlannedUnit& want = i < 16 ? eight[i] : nine[i - 16];
+    EXPECT_EQ(read[i].unit, want.unit) << i;
+    EXPECT_NEAR(read[i].seconds, want.seconds, 1e-9 * want.seconds) << work_unit_name(want.unit);
+    EXPECT_DOUBLE_EQ(read[i].fpops_bound, read[i].fpops_est * fpops_bound_factor);
+  }
+}
+
+TEST(BoincUnitPlan, ABadPlanIsRefusedWithItsLine) {
+  const struct {
+    const char* text;
+    const char* fault;  // a part of the message
+  } cases[] = {
+      {"", "the plan holds no unit"},
+      {"valdrin --digits 8 0 3\nvaldrin --digits 8 4 8", "line 2: the last line has no line end"},
+      {"valdrin --digits 8 0 3\n\n", "line 2: the words must be separated by single blanks"},
+      {"valdrin --digits 8  0 3\n", "line 1: the words must be separated by single blanks"},
+      {"valdrin-plan --digits 8 0 3\n", "line 1: a valdrin command line"},
+      {"valdrin --digits 8 --threads 2 0 3\n", "line 1: --threads is not part of a work unit"},
+      {"valdrin --digits 8 --resume 0 3\n", "--resume is not part of a work unit"},
+      {"valdrin --digits 8 0\n", "two range numbers A B expected"},
+      {"valdrin --digits 8 0 9\n", "line 1: valdrin: "},
+      {"valdrin --digits 8 5 3\n", "the second range number is below the first"},
+      {"valdrin --digits 5 0 0\n", "valdrin: --digits needs a whole number from 6 to 17"},
+      {"valdrin --digits 8 --slice 0-20000 3 3\n", "valdrin: --slice: "},
+      {"valdrin --digits 8 --slice 0-2500 3 4\n", "is a slice of one range"},
+      {"valdrin --digits 8 0 3\nvaldrin --digits 8 3 8\n", "the units valdrin_d8_0-3 and valdrin_d8_3-8 overlap"},
+      {"valdrin --digits 8 --slice 0-5000 2 2\nvaldrin --digits 8 --slice 4000-10000 2 2\n",
+       "valdrin_d8_2-2_slice_0-5000 and valdrin_d8_2-2_slice_4000-10000 overlap"},
+      {"valdrin --digits 8 1 3\nvaldrin --digits 8 --slice 0-2500 2 2\n", "valdrin_d8_1-3 and valdrin_d8_2-2_slice_0-2500 overlap"},
+  };
+  for (const auto& c : cases) {
+    std::vector<PlannedUnit> plan;
+    std::string fault;
+    EXPECT_FALSE(plan_units_from_lines(c.text, plan, fault)) << c.text;
+    EXPECT_NE(fault.find(c.fault), std::string::npos) << "'" << fault << "' for " << c.text;
+    EXPECT_TRUE(plan.empty());
+  }
+  // Units of two classes, and slices that meet, are one plan; the form --name=value is valdrin's too.
+  std::vector<PlannedUnit> plan;
+  std::string fault;
+  ASSERT_TRUE(plan_units_from_lines("valdrin --digits 8 --slice 0-5000 2 2\nvaldrin --digits=8 --slice=5000-10000 2 2\n"
+                                    "/usr/bin/valdrin --digits 9 2 2\n",
+                                    plan, fault))
+      << fault;
+  ASSERT_EQ(plan.size(), 3u);
+  EXPECT_EQ(plan[1].unit, (WorkUnit{8, 2, 2, {5000, 10000}}));
+  EXPECT_EQ(plan[2].unit, (WorkUnit{9, 2, 2}));
 }
 
 TEST(BoincResult, UnitFromTheUploadedFileName) {
@@ -122,6 +199,40 @@ TEST(BoincResult, WellFormedOnlyForItsUnit) {
   EXPECT_NE(fault.find("cannot read the digest file"), std::string::npos) << fault;
 }
 
+TEST(BoincResult, ASliceUnitHoldsItsSliceAlone) {
+  TempDir dir;
+  const WorkUnit unit{8, 0, 0, {0, 2500}};
+  const struct {
+    const char* name;
+    std::string digest;
+    const char* fault;  // empty: well formed
+  } cases[] = {
+      {"its slice", digest_text(unit, 1), ""},
+      {"the whole range", digest_text({8, 0, 0}, 1), "line 1: range 0 of class 8 where slice 0-2500 of range 0 of class 8"},
+      {"another slice", digest_text({8, 0, 0, {2500, 5000}}, 1), "slice 2500-5000 of range 0 of class 8 where slice 0-2500"},
+      {"two lines", digest_text({8, 0, 0, {0, 2500}}, 1) + digest_text({8, 0, 0, {2500, 5000}}, 0), "2 digest lines"},
+  };
+  for (const auto& c : cases) {
+    write_file(dir.path / "d", c.digest);
+    write_file(dir.path / "c", pair_report);
+    UnitResult r;
+    std::string fault;
+    const bool ok = read_unit_result(unit, (dir.path / "d").string(), (dir.path / "c").string(), r, fault);
+    EXPECT_EQ(ok, std::string(c.fault).empty()) << c.name << ": " << fault;
+    EXPECT_NE(fault.find(c.fault), std::string::npos) << c.name << ": " << fault;
+  }
+  // A unit of whole ranges takes no slice's line either.
+  write_file(dir.path / "d", digest_text(unit, 1));
+  UnitResult r;
+  std::string fault;
+  EXPECT_FALSE(read_unit_result({8, 0, 0}, (dir.path / "d").string(), (dir.path / "c").string(), r, fault));
+  EXPECT_NE(fault.find("slice 0-2500 of range 0 of class 8 where range 0 of class 8 belongs"), std::string::npos) << fault;
+  // The uploaded files of a slice's unit name it.
+  WorkUnit u;
+  ASSERT_TRUE(unit_of_output_path("/p/upload/3d8/valdrin_d8_0-0_slice_0-2500_1_r1238028515_0", u));
+  EXPECT_EQ(u, unit);
+}
+
 TEST(BoincResult, ReplicasAgreeOnlyWhenEverythingIsEqual) {
   TempDir dir;
   const WorkUnit unit{8, 0, 2};
@@ -169,6 +280,10 @@ TEST(BoincAssimilate, CycleCheckedIndependently) {
       {"not closed", {10572550, 10854650, 10572550 + 2}, unit, "s(10854650) = 10572550"},
       {"the maximum first", {10854650, 10572550}, unit, "not the largest"},
       {"another span", amicable, {8, 1, 3}, "q = 359 lies outside the ranges 1 ... 3"},
+      // q = 359 is entry 358 of range 0 (from q = 1), in block 3.
+      {"in its slice", amicable, {8, 0, 0, {3, 4}}, ""},
+      {"before its slice", amicable, {8, 0, 0, {4, 10000}}, "q = 359 lies outside the slice 4-10000 of range 0"},
+      {"after its slice", amicable, {8, 0, 0, {0, 3}}, "q = 359 lies outside the slice 0-3 of range 0"},
       {"another class", amicable, {9, 0, 0}, "is not an even number of the 9-digit class"},
       {"a perfect number alone", {28, 28}, {6, 0, 0}, "28 is not an even number of the 6-digit class"},
   };
@@ -225,6 +340,18 @@ TEST_F(BoincLedger, AnAppendCutOffIsCutBackAndDoneOnce) {
   EXPECT_EQ(read_file(dir.path / "assimilated.txt"),
             "begin valdrin_d8_0-0 ledger 27 cycles 0\nundone valdrin_d8_0-0\n"
             "begin valdrin_d8_0-0 ledger 27 cycles 0\ndone valdrin_d8_0-0\n");
+}
+
+TEST(BoincLedgerOrder, RangesThenSlicesAsValdrinDigestReads) {
+  const std::string r1 = digest_text({8, 1, 1}, 0), s0a = digest_text({8, 0, 0, {0, 5000}}, 1),
+                    s0b = digest_text({8, 0, 0, {5000, 10000}}, 0), r2 = digest_text({8, 2, 3}, 0);
+  std::string sorted, fault;
+  ASSERT_TRUE(sorted_ledger(r2 + s0b + r1 + s0a, sorted, fault)) << fault;
+  EXPECT_EQ(sorted, s0a + s0b + r1 + r2);
+  EXPECT_FALSE(sorted_ledger(r1 + "range 0 class 8 nonsense\n", sorted, fault));
+  EXPECT_NE(fault.find("line 2: "), std::string::npos) << fault;
+  EXPECT_FALSE(sorted_ledger(r1.substr(0, r1.size() - 1), sorted, fault));
+  EXPECT_NE(fault.find("line 1: no line end"), std::string::npos) << fault;
 }
 
 TEST_F(BoincLedger, AFailedUnitIsRecorded) {

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "arith/divisor_sum.hpp"
@@ -115,6 +117,14 @@ bool cycle_holds(const ReportedCycle& c, const WorkUnit& unit, std::string& why)
                  std::to_string(unit.last),
            false;
   }
+  // A slice's q are the window entries 100 first_block ... 100 end_block - 1 of its range.
+  const uint64_t entry = q - range_start(unit.first);
+  if (!unit.slice.whole() && (entry < static_cast<uint64_t>(unit.slice.first_block) * slice_grid_entries ||
+                              entry >= static_cast<uint64_t>(unit.slice.end_block) * slice_grid_entries)) {
+    return why = "its q = " + std::to_string(q) + " lies outside the slice " + slice_text(unit.slice) + " of range " +
+                 std::to_string(unit.first),
+           false;
+  }
   return true;
 }
 
@@ -124,6 +134,35 @@ std::string class_cycles_path(const std::string& dir, int32_t digits) {
 
 std::string class_ledger_path(const std::string& dir, int32_t digits) {
   return dir + "/ledger_d" + std::to_string(digits) + ".txt";
+}
+
+bool sorted_ledger(const std::string& text, std::string& sorted, std::string& fault) {
+  struct Line {
+    uint64_t range;
+    int32_t first_block;
+    std::string_view text;
+  };
+  std::vector<Line> lines;
+  size_t start = 0;
+  for (int number = 1; start < text.size(); ++number) {
+    const size_t end = text.find('\n', start);
+    if (end == std::string::npos) return fault = "line " + std::to_string(number) + ": no line end", false;
+    const std::string_view line(text.data() + start, end - start);
+    RangeDigest d;
+    std::string why;
+    if (!parse_digest_line(line, d, why)) return fault = "line " + std::to_string(number) + ": " + why, false;
+    lines.push_back({d.range, d.slice.first_block, line});
+    start = end + 1;
+  }
+  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+    return std::pair(a.range, a.first_block) < std::pair(b.range, b.first_block);
+  });
+  sorted.clear();
+  for (const Line& l : lines) {
+    sorted += l.text;
+    sorted += '\n';
+  }
+  return true;
 }
 
 int assimilate_unit(const std::string& dir, const WorkUnit& unit, const UnitResult& result, std::ostream& log) {

@@ -1,7 +1,8 @@
 // valdrin-boinc: the programs of a BOINC project that runs valdrin. "units" writes the work units
-// of a span; "check" and "compare" are the validator's (BOINC's script_validator runs them);
-// "assimilate" is the assimilator's (BOINC's script_assimilator runs it); "same-cycles" compares
-// the cycles of two cycles files whatever their order.
+// of a span or of a plan of valdrin-plan; "check" and "compare" are the validator's (BOINC's
+// script_validator runs them); "assimilate" is the assimilator's (BOINC's script_assimilator
+// runs it); "ledger" puts a ledger in the order valdrin-digest reads; "same-cycles" compares the
+// cycles of two cycles files whatever their order.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -16,21 +17,26 @@
 #include "tools/boinc/assimilate.hpp"
 #include "tools/boinc/result_check.hpp"
 #include "tools/boinc/unit_plan.hpp"
-#include "search/iq_list_rules.hpp"
+#include "tools/plan_units.hpp"
 
 namespace {
 
 const char usage_text[] =
     "Usage: valdrin-boinc units --digits D [--span A B] --units N --dir DIR\n"
+    "       valdrin-boinc units --plan FILE --dir DIR\n"
     "       valdrin-boinc check DIGEST CYCLES\n"
     "       valdrin-boinc compare DIGEST1 CYCLES1 DIGEST2 CYCLES2\n"
     "       valdrin-boinc assimilate DIR UNIT|UNIT_ID DIGEST CYCLES\n"
     "       valdrin-boinc assimilate DIR --error MASK UNIT UNIT_ID BATCH\n"
+    "       valdrin-boinc ledger LEDGER\n"
     "       valdrin-boinc same-cycles FILE1 FILE2\n"
     "\n"
-    "  units        cuts the ranges A to B of the D-digit class (default: all of it) into at\n"
-    "               most N units of equal estimated cost, writes each unit's file DIR/<unit>\n"
-    "               and prints one line per unit: <unit> <rsc_fpops_est> <rsc_fpops_bound>\n"
+    "  units        cuts the ranges A to B of the D-digit class (default: all of it) into N\n"
+    "               units of about equal estimated cost as valdrin-plan --units N does (whole\n"
+    "               ranges, or slices of a heavy range), or makes one unit of each line of\n"
+    "               FILE, the output of valdrin-plan (each line a valdrin command line: valdrin\n"
+    "               --digits D [--slice F-E] A B); writes each unit's file DIR/<unit> and\n"
+    "               prints one line per unit: <unit> <rsc_fpops_est> <rsc_fpops_bound>\n"
     "  check        exit 0 when a result (its uploaded files, <unit>_<replica>[_r<n>]_<i>) is\n"
     "               well formed for its unit, 1 otherwise\n"
     "  compare      exit 0 when two results of a unit agree (same work, same digests, same\n"
@@ -38,6 +44,9 @@ const char usage_text[] =
     "  assimilate   checks each cycle of a unit's canonical result and appends the unit's\n"
     "               cycles to DIR/cycles_d<D>.txt and its digests to DIR/ledger_d<D>.txt,\n"
     "               exactly once per unit; with --error records a unit that failed\n"
+    "  ledger       prints a ledger's digest lines in ascending order (by range, then slice),\n"
+    "               as valdrin-digest reads a digest file: valdrin-boinc ledger LEDGER > F;\n"
+    "               valdrin-digest summary F\n"
     "  same-cycles  exit 0 when two cycles files hold the same cycles, 1 otherwise\n";
 
 int usage_error(const std::string& message) {
@@ -54,7 +63,7 @@ bool read_number(const std::string& s, uint64_t& v) {
 int units(const std::vector<std::string>& args) {
   uint64_t digits = 0, first = 0, last = 0, count = 0;
   bool span = false;
-  std::string dir;
+  std::string dir, plan_file;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool has_value = i + 1 < args.size();
@@ -64,6 +73,8 @@ int units(const std::vector<std::string>& args) {
       ++i;
     } else if (a == "--dir" && has_value) {
       dir = args[++i];
+    } else if (a == "--plan" && has_value) {
+      plan_file = args[++i];
     } else if (a == "--span" && i + 2 < args.size() && read_number(args[i + 1], first) &&
                read_number(args[i + 2], last)) {
       span = true;
@@ -72,16 +83,27 @@ int units(const std::vector<std::string>& args) {
       return usage_error("units: unexpected '" + a + "'");
     }
   }
-  if (digits < min_class_digits || digits > max_class_digits) return usage_error("units: --digits 6 to 17 expected");
-  if (count == 0 || dir.empty()) return usage_error("units: --units N (N >= 1) and --dir DIR expected");
-  const DigitClass bounds = class_with_last_range(static_cast<int32_t>(digits));
-  if (!span) last = bounds.last_range;
-  if (first > last || last > bounds.last_range) {
-    return usage_error("units: the span must lie within 0 ... " + std::to_string(bounds.last_range));
+  if (dir.empty()) return usage_error("units: --dir DIR expected");
+  std::vector<PlannedUnit> plan;
+  if (!plan_file.empty()) {
+    if (digits != 0 || count != 0 || span) return usage_error("units: --plan FILE goes without --digits, --span and --units");
+    std::string text, fault;
+    if (!read_task_file(plan_file, text)) return usage_error("units: cannot read the plan " + plan_file);
+    if (!plan_units_from_lines(text, plan, fault)) return usage_error("units: " + plan_file + " " + fault);
+  } else {
+    if (digits < min_class_digits || digits > max_class_digits) return usage_error("units: --digits 6 to 17 expected");
+    const DigitClass bounds = class_with_last_range(static_cast<int32_t>(digits));
+    if (!span) last = bounds.last_range;
+    if (first > last || last > bounds.last_range) {
+      return usage_error("units: the span must lie within 0 ... " + std::to_string(bounds.last_range));
+    }
+    if (count == 0 || count > most_plan_units(first, last)) {
+      return usage_error("units: --units N from 1 to " + std::to_string(most_plan_units(first, last)) +
+                         " (the span's blocks of 100 window entries) expected");
+    }
+    plan = plan_units(static_cast<int32_t>(digits), first, last, count);
   }
-  std::vector<uint64_t> iqs;
-  for (const iq_pair& p : generate_iq_list(bounds.n_ceiling)) iqs.push_back(p.iq);
-  for (const PlannedUnit& p : plan_units(static_cast<int32_t>(digits), first, last, count, iqs)) {
+  for (const PlannedUnit& p : plan) {
     const std::string name = work_unit_name(p.unit);
     std::ofstream out(dir + "/" + name, std::ios::trunc);
     out << work_unit_text(p.unit);
@@ -175,6 +197,17 @@ int main(int argc, char** argv) {
       return 1;
     }
     return assimilate_unit(rest[0], unit, r, std::cerr);
+  }
+  if (command == "ledger") {
+    if (rest.size() != 1) return usage_error("ledger: LEDGER expected");
+    std::string text, sorted, fault;
+    if (!read_task_file(rest[0], text)) return usage_error("ledger: cannot read " + rest[0]);
+    if (!sorted_ledger(text, sorted, fault)) {
+      std::cerr << "valdrin-boinc: " << rest[0] << " " << fault << "\n";
+      return 1;
+    }
+    std::cout << sorted;
+    return std::cout.flush() ? 0 : 1;
   }
   if (command == "same-cycles") {
     if (rest.size() != 2) return usage_error("same-cycles: FILE1 FILE2 expected");

@@ -1,10 +1,12 @@
 #!/bin/bash
-# A real local BOINC project for valdrin, end to end: builds the BOINC server once (cached),
-# starts MariaDB and Apache on 127.0.0.1 without systemd, makes a project with make_project, adds
-# the app and its signed version, starts the daemons (feeder, transitioner, file deleter, the
-# validator and the assimilator with valdrin-boinc's checks), creates an account, runs three
-# boinc-client instances until the work of the classes is done, checks the outcome, and stops
-# everything it started. Run as root on a Debian machine:
+# A real local BOINC project for valdrin, end to end: builds the BOINC server once (cached) and
+# the BOINC API for Windows (cached), starts MariaDB and Apache on 127.0.0.1 without systemd,
+# makes a project with make_project, adds the app's signed versions (Linux; Windows, offered but
+# not run by the Linux clients), starts the daemons (feeder, transitioner, file deleter, the
+# validator and the assimilator with valdrin-boinc's checks), creates an account, plans each
+# class with valdrin-plan and makes a work unit of each of its lines, runs three boinc-client
+# instances until the work is done, checks the outcome, and stops everything it started. Run as
+# root on a Debian machine:
 #     tools/boinc/local-grid-test.sh
 # Everything generated (server build, database, project, keys, passwords, clients) stays in
 # the cache folder VALDRIN_BOINC_CACHE (default /var/cache/valdrin-boinc), outside the repository.
@@ -16,6 +18,7 @@ repo=$(cd "$here/../.." && pwd)
 cache=${VALDRIN_BOINC_CACHE:-/var/cache/valdrin-boinc}
 port=${VALDRIN_GRID_PORT:-8025}
 classes=${VALDRIN_GRID_CLASSES:-"8 9"}    # the classes searched on the grid
+units_per_class=${VALDRIN_GRID_UNITS:-16} # each class planned by valdrin-plan in this many units
 timeout_s=${VALDRIN_GRID_TIMEOUT:-1800}   # how long the clients may take for all the work
 run=$cache/run                            # this run's services and clients
 project=valdrin
@@ -74,6 +77,7 @@ trap "exit 1" INT TERM HUP
 packages=(autoconf automake libtool pkg-config make g++ cmake ninja-build libmariadb-dev-compat libssl-dev
   libcurl4-openssl-dev nlohmann-json3-dev libzip-dev mariadb-server apache2 libapache2-mod-php php-mysql
   php-xml php-gd python3-mysqldb boinc-client libboinc-app-dev curl)
+[ "${VALDRIN_GRID_WINDOWS:-1}" = 1 ] && packages+=(g++-mingw-w64-x86-64-posix mingw-w64)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -84,13 +88,30 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 "$here/build-server.sh" "$cache" > "$cache/server-build.log" 2>&1 || die "the BOINC server build (see $cache/server-build.log)"
 log "BOINC server: $server"
+# A build folder of the cache made from another checkout is made afresh.
+for b in "$app_build" "$cache/app-build-windows"; do
+  if [ -f "$b/CMakeCache.txt" ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$repo" "$b/CMakeCache.txt"; then rm -rf "$b"; fi
+done
 cmake -S "$repo" -B "$app_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVALDRIN_TESTS=OFF -DVALDRIN_BENCH=OFF \
   -DVALDRIN_MPI=OFF -DVALDRIN_BOINC=ON -DVALDRIN_BOINC_TEST_FAULT=ON -DVALDRIN_BOINC_SOURCE_DIR="$server" \
   > "$cache/app-build.log" 2>&1 &&
-  cmake --build "$app_build" -j4 --target valdrin valdrin_boinc valdrin_boinc_faulty valdrin-boinc valdrin-digest valdrin-iqlist \
+  cmake --build "$app_build" -j4 --target valdrin valdrin_boinc valdrin_boinc_faulty valdrin-boinc valdrin-digest valdrin-iqlist valdrin-plan \
   >> "$cache/app-build.log" 2>&1 || die "the app build (see $cache/app-build.log)"
 bin=$app_build
 grid_tool=$bin/tools/valdrin-boinc
+# The Windows edition of the app: the BOINC API built with MinGW-w64 (cached), and valdrin_boinc.exe
+# cross-built with the project's toolchain. The clients here are Linux, so it is added to the
+# project and offered for download, not run by them (ctest --preset wine-boinc runs it under Wine).
+windows_app=""
+if [ "${VALDRIN_GRID_WINDOWS:-1}" = 1 ]; then
+  "$here/build-mingw-api.sh" "$cache" > "$cache/mingw-build.log" 2>&1 || die "the BOINC API for Windows (see $cache/mingw-build.log)"
+  cmake -S "$repo" -B "$cache/app-build-windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DVALDRIN_TESTS=OFF -DVALDRIN_BENCH=OFF -DVALDRIN_MPI=OFF \
+    -DVALDRIN_BOINC_MINGW_DIR="$cache/mingw" > "$cache/app-build-windows.log" 2>&1 &&
+    cmake --build "$cache/app-build-windows" -j4 --target valdrin_boinc >> "$cache/app-build-windows.log" 2>&1 ||
+    die "the Windows app build (see $cache/app-build-windows.log)"
+  windows_app=$cache/app-build-windows/valdrin_boinc.exe
+fi
 
 # --- 2. a fresh run folder; MariaDB on its socket only (no TCP port) ---------------------------
 if [ -d "$run" ]; then cleanup; rm -rf "$run"; fi
@@ -234,10 +255,24 @@ for plan in __mt ""; do
   "$proot/bin/sign_executable" "$version_dir/$app_file" "$proot/keys/code_sign_private" > "$version_dir/$app_file.sig" ||
     die "signing the app"
 done
+# The Windows edition the same way, for 64-bit Windows hosts.
+versions=2
+if [ -n "$windows_app" ]; then
+  windows_file=valdrin_boinc_1.00_windows_x86_64.exe
+  for plan in __mt ""; do
+    version_dir=$proot/apps/valdrin/1.00/windows_x86_64$plan
+    mkdir -p "$version_dir"
+    cp "$windows_app" "$version_dir/$windows_file"
+    "$proot/bin/sign_executable" "$version_dir/$windows_file" "$proot/keys/code_sign_private" > "$version_dir/$windows_file.sig" ||
+      die "signing the Windows app"
+  done
+  versions=4
+fi
 (cd "$proot" && ./bin/update_versions --noconfirm) > "$run/update_versions.log" 2>&1 ||
   die "update_versions (see $run/update_versions.log)"
-[ "$(grep -c "App version added successfully" "$run/update_versions.log")" = 2 ] || die "update_versions did not add both versions"
-log "app valdrin 1.00 for x86_64-pc-linux-gnu (plain and plan class mt) added and signed"
+[ "$(grep -c "App version added successfully" "$run/update_versions.log")" = "$versions" ] ||
+  die "update_versions did not add the $versions versions"
+log "app valdrin 1.00 for x86_64-pc-linux-gnu${windows_app:+ and windows_x86_64} (plain and plan class mt) added and signed"
 
 # --- 5. Apache on 127.0.0.1 with PHP and CGI, the project's httpd.conf included ----------------
 php_module=$(ls /usr/lib/apache2/modules/libphp*.so | head -1)
@@ -397,12 +432,16 @@ XML
 start_client 3
 log "client 3 restarted with the faulty app (anonymous platform)"
 
-# --- 8. the work: every class in units of equal estimated cost, quorum 2 ------------------------
+# --- 8. the work: every class planned by valdrin-plan in units of about equal estimated cost
+# (whole ranges, and slices of the heavy ranges), each a work unit with quorum 2 -----------------
 mkdir -p "$run/units"
 : > "$run/units.txt"
 for d in $classes; do
-  "$grid_tool" units --digits "$d" --units 16 --dir "$run/units" >> "$run/units.txt" || die "valdrin-boinc units"
+  "$bin/tools/valdrin-plan" --digits "$d" --units "$units_per_class" > "$run/plan_d$d.txt" 2> "$run/plan_d$d.log" ||
+    die "valdrin-plan --digits $d (see $run/plan_d$d.log)"
+  "$grid_tool" units --plan "$run/plan_d$d.txt" --dir "$run/units" >> "$run/units.txt" || die "valdrin-boinc units --plan"
 done
+slices=$(grep -c "_slice_" "$run/units.txt")
 while read -r name est bound; do
   (cd "$proot" && ./bin/stage_file --copy "$run/units/$name" > /dev/null &&
     ./bin/create_work --appname valdrin --wu_name "$name" --wu_template templates/valdrin_in \
@@ -411,7 +450,7 @@ while read -r name est bound; do
     die "create_work $name (see $run/create_work.log)"
 done < "$run/units.txt"
 units=$(wc -l < "$run/units.txt")
-log "$units units made for the classes $classes"
+log "$units units made for the classes $classes ($slices of them slices of a range)"
 for i in 1 2 3; do rpc "$i" --project "$url" update > /dev/null; done
 
 # --- 9. until the work is done: one suspend and resume, one client killed and restarted ---------
@@ -470,7 +509,7 @@ wall=$(( $(date +%s) - started_at ))
 results=$(sql "select count(*) from result where server_state = 5")
 invalid=$(sql "select count(*) from result where validate_state = 2")
 faulty_host=$(sed -n 's:.*<hostid>\([0-9]*\)</hostid>.*:\1:p' "$run/client3/client_state.xml" | head -1)
-log "units $units, results returned $results, invalid $invalid, wall time ${wall} s"
+log "units $units ($slices slices), results returned $results, invalid $invalid, wall time ${wall} s"
 
 every_unit_valid_once() {
   local bad done_units
@@ -482,6 +521,13 @@ every_unit_valid_once() {
 }
 check "every unit valid and assimilated once" every_unit_valid_once
 
+ledger_agrees() {   # ledger_agrees DIRECT LEDGER LAST: every range 0 ... LAST agrees, none only in one
+  local out
+  out=$("$bin/tools/valdrin-digest" compare "$1" "$2") || { echo "$out" | grep -v "^range " | sed 's/^/    /'; return 1; }
+  echo "$out" | sed 's/^/    /'
+  echo "$out" | grep -q "^agree: $(($3 + 1)) " && echo "$out" | grep -q "^disagree: 0$" &&
+    ! echo "$out" | grep -q -e "^only in " -e "^slices that do not cover"
+}
 for d in $classes; do
   last=$("$bin/valdrin" --help | tr ',' '\n' | sed -n "s/^ *$d: \([0-9]*\).*/\1/p" | head -1)
   mkdir -p "$run/direct$d"
@@ -489,12 +535,17 @@ for d in $classes; do
     "$bin/valdrin" --quiet --threads 4 --digits "$d" 0 "$last" < /dev/null > console.txt)
   direct_cycles=$run/direct$d/output_korvat_d${d}_0-$last.txt
   direct_digest=$run/direct$d/digest_korvat_d${d}_0-$last.txt
+  planned=$(grep -c "^valdrin_d${d}_" "$run/units.txt")
+  sliced=$(grep -c "^valdrin_d${d}_.*_slice_" "$run/units.txt")
+  check "the $d-digit class ran as the $planned units of valdrin-plan's plan ($sliced slices), at least 16" \
+    test "$planned" -ge 16 -a "$planned" = "$(wc -l < "$run/plan_d$d.txt")"
   check "the $d-digit cycles of the grid equal those of valdrin --digits $d 0 $last" \
     "$grid_tool" same-cycles "$proot/valdrin/cycles_d$d.txt" "$direct_cycles"
-  sort -s -n -k2,2 "$proot/valdrin/ledger_d$d.txt" > "$run/ledger_d${d}_sorted.txt"
+  "$grid_tool" ledger "$proot/valdrin/ledger_d$d.txt" > "$run/ledger_d${d}_sorted.txt"
   check "valdrin-digest summary reports the $d-digit class complete" \
     "$bin/tools/valdrin-digest" summary --span 0 "$last" "$run/ledger_d${d}_sorted.txt"
-  check "the $d-digit ledger equals the digests of the direct run" cmp -s "$run/ledger_d${d}_sorted.txt" "$direct_digest"
+  check "the $d-digit ledger, its slices put together, agrees with the digests of the direct run" \
+    ledger_agrees "$direct_digest" "$run/ledger_d${d}_sorted.txt" "$last"
 done
 
 faulty_results_invalid_and_settled() {
@@ -518,7 +569,22 @@ check "a task whose client was killed continues from its checkpoint and validate
   resumed_and_valid "$killed_task"
 check "nothing listened beyond 127.0.0.1" test -z "$listen_faults"
 
-summary="units $units, results $results, invalid $invalid, wall time ${wall} s"
+windows_version_offered() {
+  # Both versions for 64-bit Windows in the database, each with its file's signature, and the
+  # file the project's download URL serves the very .exe that was built.
+  local signed path
+  signed=$(sql "select v.xml_doc from app_version v join platform p on v.platformid = p.id
+                where p.name = 'windows_x86_64' and v.deprecated = 0" | grep -c "<file_signature>")
+  path=$(cd "$proot" && find download -name "$windows_file" | head -1)
+  [ "$signed" = 2 ] && [ -n "$path" ] && curl -sf "http://127.0.0.1:$port/$project/$path" -o "$run/windows_download.exe" &&
+    cmp -s "$run/windows_download.exe" "$windows_app"
+}
+if [ -n "$windows_app" ]; then
+  check "the Windows edition is a signed app version (windows_x86_64, plain and mt) served for download" \
+    windows_version_offered
+fi
+
+summary="units $units ($slices slices), results $results, invalid $invalid, wall time ${wall} s"
 if [ "${#failures[@]}" -eq 0 ]; then
   echo "local grid test passed (${#checks[@]} checks: $(IFS=';'; echo "${checks[*]}")); $summary"
   exit 0

@@ -29,6 +29,11 @@ bool read_number(const std::string& s, uint64_t& v) {
   return ec == std::errc() && end == s.data() + s.size();
 }
 
+// "range 12", or "slice 0-2500 of range 12".
+std::string part_text(uint64_t range, const RangeSlice& slice) {
+  return (slice.whole() ? "" : "slice " + slice_text(slice) + " of ") + "range " + std::to_string(range);
+}
+
 constexpr std::string_view cycle_heading = "New cycle found!!";
 constexpr std::string_view too_long_tail = " produces too long sequence";
 
@@ -53,9 +58,9 @@ bool read_unit_result(const WorkUnit& unit, const std::string& digest_path, cons
     if (!parse_digest_line(lines[i], d, why)) {
       return fault = digest_path + " line " + std::to_string(i + 1) + ": " + why, false;
     }
-    if (d.range != unit.first + i || d.digits != unit.digits) {
-      fault = digest_path + " line " + std::to_string(i + 1) + ": range " + std::to_string(d.range) + " of class " +
-              std::to_string(d.digits) + " where range " + std::to_string(unit.first + i) + " of class " +
+    if (d.range != unit.first + i || d.digits != unit.digits || d.slice != unit.slice) {
+      fault = digest_path + " line " + std::to_string(i + 1) + ": " + part_text(d.range, d.slice) + " of class " +
+              std::to_string(d.digits) + " where " + part_text(unit.first + i, unit.slice) + " of class " +
               std::to_string(unit.digits) + " belongs";
       return false;
     }
@@ -100,11 +105,11 @@ bool results_agree(const UnitResult& a, const UnitResult& b, std::string& differ
   for (size_t i = 0; i < a.digests.size(); ++i) {
     const RangeDigest& x = a.digests[i];
     const RangeDigest& y = b.digests[i];
-    if (x.range != y.range || x.digits != y.digits || !(x.iq_list == y.iq_list)) {
-      return difference = "range " + std::to_string(x.range) + ": different work (another range, class or iq list)",
+    if (x.range != y.range || x.digits != y.digits || !(x.iq_list == y.iq_list) || x.slice != y.slice) {
+      return difference = part_text(x.range, x.slice) + ": different work (another range, slice, class or iq list)",
              false;
     }
-    if (!(x.counts == y.counts)) return difference = "range " + std::to_string(x.range) + ": the digests differ", false;
+    if (!(x.counts == y.counts)) return difference = part_text(x.range, x.slice) + ": the digests differ", false;
   }
   if (a.cycles_text != b.cycles_text) return difference = "the cycles files differ", false;
   return true;

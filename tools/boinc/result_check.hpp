@@ -1,5 +1,6 @@
 // The project's checks of a task's result: a result is well formed when its digest file holds
-// exactly one line for each range of its unit, of the unit's class, and its cycles file holds
+// exactly one line for each range of its unit (for a slice's unit one line of that slice), of
+// the unit's class, and its cycles file holds
 // whole reports whose numbers of cycles and too-long lines match the digests; two results agree
 // when their digests are the same work with the same counts, range by range (the rule of
 // valdrin-digest compare), and their cycles files are the same.
