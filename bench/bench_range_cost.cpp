@@ -124,8 +124,8 @@ void BM_range_cost(benchmark::State& state) {
   const uint64_t a = static_cast<uint64_t>(state.range(0));
   const double target = static_cast<double>(state.range(1));
   const SievingPrimes sieving(static_cast<uint32_t>(sieving_bound_for_range(bounds.last_range)));
-  // The plain sieve of the larger classes takes a second a window: timed once there.
-  const int plain_reps = bounds.digits == 15 ? 5 : 1;
+  // The plain sieve of the larger classes takes a second a window (17 digits: not timed at all).
+  const int plain_reps = bounds.digits == 15 ? 5 : bounds.digits >= 17 ? 0 : 1;
   SearchConfig config = config_of(full, sieving);
   config.iq_list = &full.others;  // the own iq are priced alone (BM_iq_cost)
   auto w = std::make_unique<Window>();
@@ -158,7 +158,7 @@ void BM_range_cost(benchmark::State& state) {
     state.counters["sampled"] = sampled;
     state.counters["q_step"] = static_cast<double>(s);  // 1: the whole range
     state.counters["ns_pair"] = per_pair * 1e9;
-    state.counters["sieve_plain_ms"] = median(plain_s) * 1e3;
+    state.counters["sieve_plain_ms"] = plain_s.empty() ? 0 : median(plain_s) * 1e3;
     state.counters["sieve_fast_ms"] = median(fast_s) * 1e3;
     state.counters["pass_ms"] = median(pass_s) * 1e3;
     state.counters["range_s"] = median(fast_s) + median(pass_s) + per_pair * pairs;
@@ -179,6 +179,15 @@ constexpr int64_t sample_ranges_16[] = {
     500000,    1000000,   2000000,   5000000,   10000000,  20000000,   50000000,   100000000,  200000000,
     300000000, 400000000, 499999999, 500000001, 555555554, 555555556,  600000000,  624999999,  625000001,
     700000000, 800000000, 833333332, 833333334, 900000000, 1000000000, 1100000000, 1240000000, 1249999999};
+// The 17-digit class: the 16-digit samples ten times as far out (its last range is
+// 12,499,999,999), a sample of 2,000,000 pairs each (its pairs cost about 10 µs).
+constexpr int64_t sample_ranges_17[] = {
+    0,          1,          2,          5,          10,         20,          50,          100,         200,
+    500,        1000,       2000,       5000,       10000,      20000,       50000,       100000,      200000,
+    500000,     1000000,    2000000,    5000000,    10000000,   20000000,    50000000,    100000000,   200000000,
+    500000000,  1000000000, 2000000000, 3000000000, 4000000000, 4999999999,  5000000001,  5555555554,  5555555556,
+    6000000000, 6249999999, 6250000001, 7000000000, 8000000000, 8333333332,  8333333334,  9000000000,  10000000000,
+    11000000000, 12400000000, 12499999999};
 // The 10-digit class: its last range is 1249, the smallest iq leave at ranges 500, 555, 625 and
 // 833, and its first ranges hold most of its work, so every one of ranges 0 ... 10 is a sample.
 constexpr int64_t sample_ranges_10[] = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  20,  50,  100, 200,
@@ -213,13 +222,15 @@ std::vector<int64_t> with_bulk_end(const int64_t (&ranges)[N], int32_t digits) {
 
 template <size_t N>
 void add_ranges(benchmark::internal::Benchmark* b, const int64_t (&ranges)[N], int32_t digits) {
-  for (const int64_t a : with_bulk_end(ranges, digits)) b->Args({a, 8000000, digits});
+  const int64_t sample_pairs = digits == 17 ? 2000000 : 8000000;
+  for (const int64_t a : with_bulk_end(ranges, digits)) b->Args({a, sample_pairs, digits});
   b->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 }
 
 BENCHMARK(BM_range_cost)->Name("BM_range_cost")->Apply([](auto* b) { add_ranges(b, sample_ranges_15, 15); });
 BENCHMARK(BM_range_cost)->Name("BM_range_cost_d16")->Apply([](auto* b) { add_ranges(b, sample_ranges_16, 16); });
 BENCHMARK(BM_range_cost)->Name("BM_range_cost_d10")->Apply([](auto* b) { add_ranges(b, sample_ranges_10, 10); });
+BENCHMARK(BM_range_cost)->Name("BM_range_cost_d17")->Apply([](auto* b) { add_ranges(b, sample_ranges_17, 17); });
 
 // The estimated pairs of the ranges from one sample range up to the next (excluded), for the
 // class's integral over those spans.
@@ -241,6 +252,42 @@ void add_spans(benchmark::internal::Benchmark* b, const int64_t (&ranges)[N], in
 BENCHMARK(BM_span_pairs)->Name("BM_span_pairs")->Apply([](auto* b) { add_spans(b, sample_ranges_15, 15); });
 BENCHMARK(BM_span_pairs)->Name("BM_span_pairs_d16")->Apply([](auto* b) { add_spans(b, sample_ranges_16, 16); });
 BENCHMARK(BM_span_pairs)->Name("BM_span_pairs_d10")->Apply([](auto* b) { add_spans(b, sample_ranges_10, 10); });
+BENCHMARK(BM_span_pairs)->Name("BM_span_pairs_d17")->Apply([](auto* b) { add_spans(b, sample_ranges_17, 17); });
+
+// The fixed cost of a range as a run pays it (argument: digits): the class's last 20 ranges, where
+// only iq = 8 pairs with the q and its pairs cost about a nanosecond each, sieved and scanned with
+// the full list one after the other on one window, as a single-thread run searches them; the
+// median processor seconds a range (range_s) and their pairs (pairs, for the own iq's share).
+// The sieve timed alone, five times over one window, and the pass of BM_range_cost come out lower
+// than a run's (15 digits: 12 ms against 15 to 19 ms a range): its caches are warm.
+void BM_range_fixed(benchmark::State& state) {
+  const Tables& full = tables(static_cast<int32_t>(state.range(0)));
+  const DigitClass& bounds = full.bounds;
+  const SievingPrimes sieving(static_cast<uint32_t>(sieving_bound_for_range(bounds.last_range)));
+  const SearchConfig config = config_of(full, sieving);
+  auto w = std::make_unique<Window>();
+  constexpr uint64_t ranges = 20;
+  for (auto _ : state) {
+    std::vector<double> range_s;
+    double pairs = 0;
+    for (uint64_t a = bounds.last_range - ranges + 1; a <= bounds.last_range; ++a) {
+      RangeOutput out;
+      range_s.push_back(seconds_of([&] {
+        sieve_range_window(*w, range_start(a), config);
+        scan_window(*w, config, out);
+      }));
+      pairs += static_cast<double>(window_pairs(*w, full.values, bounds));
+    }
+    state.counters["range_s"] = median(range_s);
+    state.counters["pairs"] = pairs / ranges;
+    state.counters["first_range"] = static_cast<double>(bounds.last_range - ranges + 1);
+  }
+}
+
+BENCHMARK(BM_range_fixed)->Name("BM_range_fixed")->Arg(15)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_range_fixed)->Name("BM_range_fixed_d16")->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_range_fixed)->Name("BM_range_fixed_d10")->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_range_fixed)->Name("BM_range_fixed_d17")->Arg(17)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The cost per pair of one own iq (arguments: iq, digits), alone: eight windows evenly spaced over
 // the q it pairs with (n_floor / iq < q <= n_ceiling / iq, so evenly over its pairs), each sieved
@@ -321,6 +368,7 @@ void add_own_iqs(benchmark::internal::Benchmark* b, int32_t digits) {
 BENCHMARK(BM_iq_cost)->Name("BM_iq_cost")->Apply([](auto* b) { add_own_iqs(b, 15); });
 BENCHMARK(BM_iq_cost)->Name("BM_iq_cost_d16")->Apply([](auto* b) { add_own_iqs(b, 16); });
 BENCHMARK(BM_iq_cost)->Name("BM_iq_cost_d10")->Apply([](auto* b) { add_own_iqs(b, 10); });
+BENCHMARK(BM_iq_cost)->Name("BM_iq_cost_d17")->Apply([](auto* b) { add_own_iqs(b, 17); });
 
 // A check range searched whole, as a single-thread run searches it (the window sieve and the scan
 // with the full list), beside the model's estimate (arguments: range, digits): processor seconds

@@ -31,14 +31,21 @@ def main():
         spans[first] = (nxt, b["span_pairs"])
     samples = {}
     own = {}  # iq -> its own cost per pair (ns), from BM_iq_cost
+    fixed = []  # BM_range_fixed: the fixed cost of a range as a run pays it
     digits = 15
     for path in sys.argv[2:]:
         for b in runs(path):
             name = b["name"].split("/")
             # The same sample in several files (runs at different times): the least, since on a
             # shared machine other processes only ever add time.
+            if name[0].startswith("BM_range_fixed"):
+                fixed.append(b)
+                continue
             if name[0].startswith("BM_iq_cost"):
-                own[int(name[1])] = min(b["ns_pair"], own.get(int(name[1]), b["ns_pair"]))
+                iq = int(name[1])
+                halves = (b["low_half_ns"], b["high_half_ns"])
+                if iq not in own or sum(halves) < sum(own[iq]):
+                    own[iq] = halves
                 continue
             if "_d" in name[0]:
                 digits = int(name[0].rsplit("_d", 1)[1])
@@ -62,7 +69,16 @@ def main():
         return max(0, min(q1, n_ceiling // iq) - max(q0, n_floor // iq + 1) + 1) * density
 
     def own_seconds(lo, hi):
-        return sum(ns * 1e-9 * own_pairs(iq, lo, hi) for iq, ns in own.items())
+        """As own_iq_seconds does: each own iq's pairs at its cost at their middle q."""
+        total = 0.0
+        for iq, (first, second) in own.items():
+            lowest, highest = n_floor // iq + 1, n_ceiling // iq
+            q0, q1 = max(max(1, lo * 10**6), lowest), min(hi * 10**6 + 10**6 - 1, highest)
+            if q1 < q0:
+                continue
+            at = ((q0 + q1) / 2 - lowest) / (highest - lowest)
+            total += max(0.0, first + (second - first) * (at - 0.25) / 0.5) * 1e-9 * own_pairs(iq, lo, hi)
+        return total
 
     def piece_ns(s, t):
         """A span's cost per pair: the mean of its ends', but an end without pairs of the other iq
@@ -123,6 +139,10 @@ def main():
     # The model: a per span between sample ranges (the mean of its ends' cost per pair, as in the
     # integral), b the median per-range cost (window sieve and the scan's pass).
     b = statistics.median(samples[a]["sieve_fast_ms"] / 1e3 + samples[a]["pass_ms"] / 1e3 for a in order)
+    if fixed:  # a run's own fixed cost a range, less the pairs of its last ranges' own iq (the least run)
+        f = min(fixed, key=lambda x: x["range_s"])
+        a0 = int(f["first_range"])
+        b = f["range_s"] - own_seconds(a0, a0 + 19) / 20
     pieces = []
     model_total = b * tot[0] + own_seconds(0, last)
     for i, a in enumerate(order):
@@ -159,9 +179,9 @@ def main():
     print("};")
     print(f"seconds_per_range = {b:.4f}")
     print("constexpr IqCost own_iqs[] = {")
-    cells = [f"{{{iq}, {ns * 1e-9:.3e}}}" for iq, ns in sorted(own.items())]
-    for i in range(0, len(cells), 4):
-        print("    " + ", ".join(cells[i:i + 4]) + ",")
+    cells = [f"{{{iq}, {a * 1e-9:.3e}, {b * 1e-9:.3e}}}" for iq, (a, b) in sorted(own.items())]
+    for i in range(0, len(cells), 3):
+        print("    " + ", ".join(cells[i:i + 3]) + ",")
     print("};")
     print("| range | pairs | ns per pair | sieve plain (ms) | sieve fast (ms) | pass (ms) | range, fast path (s) |")
     print("|---|---|---|---|---|---|---|")

@@ -37,9 +37,14 @@ struct CostPiece {
 // much of its cost: iq = 70 of the 10-digit class (σ(70)/70 = 2.06) leaves after range 142, one
 // iq in fourteen there, and the ranges before it cost 0.91 s each, the ranges after 0.54 s. So
 // these iq are priced one by one and the pieces price the pairs of the others.
+// An iq's cost per pair grows along its q, since n = iq * q grows across the class with it
+// (15-digit iq = 12: 1.15 µs a pair over the first half of its q, 1.50 µs over the second): the
+// two halves' means, and between and beyond them the line through them (at a quarter and three
+// quarters of its q), never below zero.
 struct IqCost {
   uint64_t iq;
-  double seconds_per_pair;
+  double first_half;   // seconds a pair over the first half of the q it pairs with
+  double second_half;  // over the second half
 };
 
 // Seconds of one thread for ranges: the pairs of each of own_iqs at its own cost, the other pairs

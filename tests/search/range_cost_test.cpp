@@ -116,7 +116,7 @@ TEST_F(RangeCost, SpanSecondsAreTheSumOverItsRanges) {
 // an enumeration of its q.
 TEST_F(RangeCost, OwnIqArePricedAlone) {
   const CostPiece pieces[] = {{0, 2e-6}, {40, 1e-6}};
-  const IqCost own[] = {{1000, 9e-6}, {1002, 5.0}, {1024, 3e-7}};  // 1002 = 2 * 3 * 167: not listed
+  const IqCost own[] = {{1000, 9e-6, 9e-6}, {1002, 5.0, 5.0}, {1024, 3e-7, 3e-7}};  // 1002 = 2 * 3 * 167: not listed
   const RangeCostModel m{.pieces = pieces, .seconds_per_range = 0.01, .own_iqs = own};
   double sum = 0;
   for (uint64_t a = 0; a <= small_class_last_range; ++a) {
@@ -140,6 +140,27 @@ TEST_F(RangeCost, OwnIqArePricedAlone) {
     EXPECT_NEAR(estimated_iq_pairs(1000, a, a, small_class), static_cast<double>(live), 0.005 * static_cast<double>(live))
         << "range " << a;
   }
+  // An own iq whose cost grows along its q (iq = 1000: q from 10^7 + 1 to 10^8, ranges 10 to 99):
+  // over all its q the mean of its halves, over each half that half's, a span the sum of its
+  // ranges; below zero never.
+  const IqCost growing[] = {{1000, 4e-6, 8e-6}};
+  const CostPiece free_pieces[] = {{0, 0.0}};
+  const RangeCostModel g{.pieces = free_pieces, .seconds_per_range = 0, .own_iqs = growing};
+  const double all = estimated_iq_pairs(1000, 10, 99, small_class);
+  EXPECT_NEAR(estimated_seconds(g, *iqs, 0, 99, small_class), 6e-6 * all, 1e-9 * all);
+  // The first half of its q is 10^7 ... 5.5 * 10^7 - 1: ranges 10 to 54.
+  EXPECT_NEAR(estimated_seconds(g, *iqs, 10, 54, small_class), 4e-6 * estimated_iq_pairs(1000, 10, 54, small_class),
+              1e-3 * 4e-6 * all);
+  EXPECT_NEAR(estimated_seconds(g, *iqs, 55, 99, small_class), 8e-6 * estimated_iq_pairs(1000, 55, 99, small_class),
+              1e-3 * 8e-6 * all);
+  double by_range = 0;
+  for (uint64_t a = 10; a <= 99; ++a) by_range += estimated_seconds(g, *iqs, a, a, small_class);
+  EXPECT_NEAR(by_range, estimated_seconds(g, *iqs, 10, 99, small_class), 1e-6 * by_range);
+  const IqCost steep[] = {{1000, 1e-6, 9e-6}};  // the line is below zero near its first q
+  const RangeCostModel st{.pieces = free_pieces, .seconds_per_range = 0, .own_iqs = steep};
+  EXPECT_EQ(estimated_seconds(st, *iqs, 10, 10, small_class), 0.0);
+  EXPECT_GT(estimated_seconds(st, *iqs, 99, 99, small_class), 0.0);
+
   // Without own iq every pair is the pieces'.
   const RangeCostModel plain{.pieces = pieces, .seconds_per_range = 0.01};
   EXPECT_NEAR(estimated_seconds(plain, *iqs, 50, 50, small_class),
@@ -159,7 +180,10 @@ TEST(ClassCostModels, PiecesCoverTheClassInOrder) {
     EXPECT_GT(m->pieces[0].seconds_per_pair, 0);
     EXPECT_GT(m->seconds_per_range, 0);
     for (size_t i = 1; i < m->own_iqs.size(); ++i) EXPECT_LT(m->own_iqs[i - 1].iq, m->own_iqs[i].iq);
-    for (const IqCost& c : m->own_iqs) EXPECT_GT(c.seconds_per_pair, 0);
+    for (const IqCost& c : m->own_iqs) {
+      EXPECT_GT(c.first_half, 0);
+      EXPECT_GT(c.second_half, 0);
+    }
   }
   EXPECT_EQ(class_cost_model(15), &fifteen_digit_cost);
   EXPECT_EQ(class_cost_model(16), &sixteen_digit_cost);
