@@ -84,31 +84,40 @@ TEST(BoincApp, SliceUnitWritesTheOutputsOfValdrinSlice) {
   EXPECT_EQ(read_file(s.project / "digest_out"), direct.digest);
   EXPECT_EQ(read_file(s.project / "cycles_out"), direct.cycles);
   EXPECT_NE(s.log().find("unit valdrin_d8_0-0_slice_2500-5000 on 2 threads"), std::string::npos) << s.log();
-  EXPECT_TRUE(fs::exists(s.slot / "checkpoint_korvat_d8_0-0_slice_2500-5000.txt"));
 }
 
-// A task started again in its slot continues from the checkpoint there; one whose checkpoint
-// cannot be continued searches its unit afresh. Either way the outputs are those of valdrin.
+// A task started again in its slot continues from the checkpoint there (a span's or a slice's);
+// one whose checkpoint cannot be continued searches its unit afresh. Either way the outputs are
+// those of valdrin.
 TEST(BoincApp, RestartContinuesFromTheCheckpoint) {
-  const DirectRun direct;
+  const DirectRun span, slice("2500-5000");
+  const std::string slice_unit = "valdrin work unit 1\ndigits 8\nranges 0 0\nslice 2500-5000\n";
   const struct {
     const char* name;
+    std::string unit;
+    const DirectRun* direct;
+    std::string checkpoint;
     bool damage;
     const char* logged;
   } cases[] = {
-      {"restart", false, "continuing from the checkpoint checkpoint_korvat_d8_2-4.txt"},
-      {"damaged checkpoint", true, "the checkpoint cannot be continued: searching the unit afresh"},
+      {"restart", unit_2_4, &span, "checkpoint_korvat_d8_2-4.txt", false,
+       "continuing from the checkpoint checkpoint_korvat_d8_2-4.txt"},
+      {"restart of a slice", slice_unit, &slice, "checkpoint_korvat_d8_0-0_slice_2500-5000.txt", false,
+       "continuing from the checkpoint checkpoint_korvat_d8_0-0_slice_2500-5000.txt"},
+      {"damaged checkpoint", unit_2_4, &span, "checkpoint_korvat_d8_2-4.txt", true,
+       "the checkpoint cannot be continued: searching the unit afresh"},
   };
   for (const auto& c : cases) {
-    Slot s(unit_2_4);
+    Slot s(c.unit);
     ASSERT_EQ(s.run().exit_code, 0) << c.name << s.log();
+    ASSERT_TRUE(fs::exists(s.slot / c.checkpoint)) << c.name;
     s.clear_outputs();
-    if (c.damage) write_file(s.slot / "checkpoint_korvat_d8_2-4.txt", "valdrin checkpoint 4\nnot a field\n");
+    if (c.damage) write_file(s.slot / c.checkpoint, "valdrin checkpoint 4\nnot a field\n");
     const ProcessResult r = s.run();
     ASSERT_EQ(r.exit_code, 0) << c.name << r.err << s.log();
     EXPECT_NE(s.log().find(c.logged), std::string::npos) << c.name << s.log();
-    EXPECT_EQ(read_file(s.project / "digest_out"), direct.digest) << c.name;
-    EXPECT_EQ(read_file(s.project / "cycles_out"), direct.cycles) << c.name;
+    EXPECT_EQ(s.digest(), c.direct->digest) << c.name;
+    EXPECT_EQ(s.cycles(), c.direct->cycles) << c.name;
   }
 }
 
