@@ -1,8 +1,12 @@
 // The BOINC app valdrin_boinc in BOINC's standalone mode (no client): its logical files resolved
 // through BOINC's link files, its threads and checkpoint period from the task's init data, its
 // outputs those of valdrin run by hand, the progress it reports, a restart that continues from
-// the checkpoint, a checkpoint it cannot continue, a faulty unit, and valdrin's own command line.
+// the checkpoint, a checkpoint it cannot continue, files held by another process, a faulty unit,
+// and valdrin's own command line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -119,6 +123,39 @@ TEST(BoincApp, RestartContinuesFromTheCheckpoint) {
     EXPECT_EQ(s.digest(), c.direct->digest) << c.name;
     EXPECT_EQ(s.cycles(), c.direct->cycles) << c.name;
   }
+}
+
+// A task whose files another process holds (an earlier instance's worker still running) touches
+// nothing of them: it asks the client to start it again later, and then continues from its
+// checkpoint.
+TEST(BoincApp, FilesHeldByAnotherProcessAreLeftAndTheTaskStartsAgainLater) {
+  const DirectRun direct;
+  Slot s(unit_2_4);
+  ASSERT_EQ(s.run().exit_code, 0) << s.log();
+  s.clear_outputs();
+  const fs::path checkpoint = s.slot / "checkpoint_korvat_d8_2-4.txt";
+  const std::string recorded = read_file(checkpoint);
+  {
+    // The lock as a running valdrin holds it.
+    const int fd = ::open((s.slot / "lock_korvat_d8_2-4.txt").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const std::string holder = "host grid\npid 12345\n";
+    ASSERT_EQ(::write(fd, holder.data(), holder.size()), static_cast<ssize_t>(holder.size()));
+    const ProcessResult r = s.run();
+    ::close(fd);
+    EXPECT_EQ(r.exit_code, 0) << r.err << s.log();
+    EXPECT_NE(s.log().find("the unit's files are in use by another process"), std::string::npos) << s.log();
+    EXPECT_NE(s.log().find("by process 12345 on host grid"), std::string::npos) << s.log();
+    EXPECT_EQ(read_file(s.slot / "boinc_temporary_exit").rfind("60\n", 0), 0u) << s.log();
+    EXPECT_EQ(read_file(checkpoint), recorded);
+    EXPECT_FALSE(fs::exists(s.project / "digest_out"));
+  }
+  const ProcessResult again = s.run();
+  ASSERT_EQ(again.exit_code, 0) << again.err << s.log();
+  EXPECT_NE(s.log().find("continuing from the checkpoint checkpoint_korvat_d8_2-4.txt"), std::string::npos) << s.log();
+  EXPECT_EQ(s.digest(), direct.digest);
+  EXPECT_EQ(s.cycles(), direct.cycles);
 }
 
 TEST(BoincApp, FaultyUnitEndsTheTaskWithoutOutputs) {
