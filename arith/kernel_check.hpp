@@ -17,6 +17,7 @@ std::span<const uint64_t> kernel_check_numbers();
 // (sigma_fast and its trial-division half), both halves of Baillie-PSW in lanes on the odd
 // numbers, and the rho lanes' results on the rough composites below the set's rho bound, under
 // the same calls. Otherwise the first disagreement, as "sigma(n)", "the base-2 strong test of n",
-// "the strong Lucas test of n", "the rho walks of n" (a different result) or "the rho walks"
-// (different walk values).
+// "the strong Lucas test of n", "the rho walks of n" (a different result), "the rho walks"
+// (different walk values) or "the elliptic curves of n" (the curve lanes' values against the
+// curves one at a time, on the odd numbers from 2^20 below the set's curve bound).
 std::string kernel_check_fault(const KernelSet& kernels);

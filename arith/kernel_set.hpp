@@ -36,10 +36,27 @@ struct KernelSet {
   uint64_t lucas_limit = 0;
   void (*lucas_ladder)(const uint64_t* n, const uint64_t* q, const uint64_t* d, const int* s, bool* passes) = nullptr;
 
+  // The same two halves in lanes for the numbers from base2_limit (lucas_limit) on below
+  // wide_prime_limit (the avx512 set: two-limb arithmetic to 2^63), with the same domains and
+  // idle lanes; 0 and empty: none, those numbers go on as above the limits.
+  uint64_t wide_prime_limit = 0;
+  void (*strong_test_base2_wide)(const uint64_t* n, int count, bool* passes) = nullptr;
+  void (*lucas_ladder_wide)(const uint64_t* n, const uint64_t* q, const uint64_t* d, const int* s,
+                            bool* passes) = nullptr;
+
   // The walks of the rho lanes (rho_kernel.hpp) for numbers below rho_limit; larger ones go to
   // find_factor one at a time.
   uint64_t rho_limit = 0;
   std::unique_ptr<RhoKernel> (*make_rho_kernel)() = nullptr;
+
+  // Elliptic curves in lanes (curve_lanes.hpp) for the odd composites from rho_limit to below
+  // curve_limit: one curve on each of curve_lanes_batch numbers, all with one parameter set of
+  // ecm_plan.hpp, giving for every lane the ordinary values of Z of the stage-1 point and of the
+  // stage-2 product (as ecm_curve_values). Empty (limit 0): those composites go to find_factor
+  // one at a time.
+  uint64_t curve_limit = 0;
+  void (*curve_batch)(int plan, const uint64_t* n, const int* curve, uint64_t* stage1_z,
+                      uint64_t* stage2_product) = nullptr;
 };
 
 // "scalar", "avx2" or "avx512".

@@ -8,6 +8,7 @@
 #include <deque>
 #include <vector>
 
+#include "arith/curve_lanes.hpp"
 #include "arith/factor_fast.hpp"
 #include "arith/gcd.hpp"
 #include "arith/divisor_sum_fast.hpp"
@@ -55,6 +56,7 @@ struct Lane {
   uint64_t parts[max_parts] = {};
   int part_count = 0;
   uint64_t splitting = 0;
+  int curve = 0;          // the next curve of splitting in the curve lanes
 };
 
 // A pair in scan order: its n, and once its lane has finished, how its walk ended.
@@ -78,13 +80,18 @@ struct SequenceLanes::Impl {
   std::vector<int> free_lanes;
   std::vector<int> tests;     // lanes waiting for the base-2 strong test of their part
   std::vector<int> lucas;     // lanes whose part passed the base-2 test, waiting for the Lucas test
-  std::vector<int> wide_tests;  // lanes of parts of 2^50 and above waiting for the base-2 test
+  std::vector<int> wide_tests;  // lanes of parts from the set's base-2 bound on waiting for the base-2 test
+  std::vector<int> wide_lucas;  // those that passed it, waiting for the Lucas test
   std::vector<int> composite, ready;  // lanes of the last batch, to go on
   // Lanes waiting for a table lookup: bucket slot fetched since the last round, a round before,
   // entries fetched.
   std::vector<int> index_wait, index_aged, entry_wait;
   std::vector<int> lookups;
   std::deque<int> queue;      // lanes waiting for a rho slot
+  // Lanes whose composite part, too large for the rho slots, waits for the curve lanes, by the
+  // curves' parameter set.
+  std::vector<int> curve_wait[ecm_plan_count];
+  std::vector<int> curve_done;
   int slot_lane[rho_lane_slots] = {};
   RhoLanes rho;
   std::deque<Pending> pending;  // pairs from first_seq on, in scan order
@@ -151,15 +158,74 @@ struct SequenceLanes::Impl {
     return true;
   }
 
-  // The composite part a.splitting of lane i goes to the rho slots, or at once to find_factor.
+  // The composite part a.splitting of lane i goes to the rho slots, to the curve lanes, or at
+  // once to find_factor.
   void queue_split(int i) {
     Lane& a = lanes[i];
     if (a.splitting < rho.limit()) {
       queue.push_back(i);
       return;
     }
+    if (a.splitting < kernels.curve_limit) {
+      a.curve = 0;
+      curve_wait[curve_lanes_plan(a.splitting)].push_back(i);
+      return;
+    }
     split(a, a.splitting, find_factor(a.splitting));
     run(i);
+  }
+
+  // One batch of the curve lanes on the last count (1 to curve_lanes_batch) lanes waiting with
+  // parameter set plan: each part takes its next curve, and with fewer parts than lanes the
+  // further lanes take the parts' following curves. A part that found no factor waits for its
+  // next curves, until they are spent: find_factor then splits it.
+  void curve_batch(int plan, int count) {
+    std::vector<int>& waiting = curve_wait[plan];
+    const size_t from = waiting.size() - static_cast<size_t>(count);
+    uint64_t n[curve_lanes_batch], f[curve_lanes_batch];
+    int curve[curve_lanes_batch];
+    int lanes_used = 0;
+    for (int l = 0; l < curve_lanes_batch; ++l) {
+      const Lane& a = lanes[waiting[from + l % count]];
+      const int c = a.curve + l / count;
+      if (c >= suyama_curve_count) break;
+      n[l] = a.splitting;
+      curve[l] = c;
+      ++lanes_used;
+    }
+    curve_lanes_run(kernels, plan, lanes_used, n, curve, f);
+    for (int k = 0; k < count; ++k) {
+      const int i = waiting[from + k];
+      Lane& a = lanes[i];
+      uint64_t found = 0;
+      int tried = 0;
+      for (int l = k; l < lanes_used; l += count) {
+        ++tried;
+        if (found == 0) found = f[l];
+      }
+      a.curve += tried;
+      if (found == 0 && a.curve >= suyama_curve_count) found = find_factor(a.splitting);
+      if (found != 0) {
+        split(a, a.splitting, found);
+        curve_done.push_back(i);
+      } else {
+        waiting.push_back(i);
+      }
+    }
+    waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(from),
+                  waiting.begin() + static_cast<std::ptrdiff_t>(from + count));
+  }
+
+  // The curve lanes: full batches of every parameter set, and with force also the rest, then the
+  // lanes whose parts split run on.
+  void run_curves(bool force) {
+    for (int plan = 0; plan < ecm_plan_count; ++plan) {
+      std::vector<int>& waiting = curve_wait[plan];
+      while (waiting.size() >= static_cast<size_t>(curve_lanes_batch)) curve_batch(plan, curve_lanes_batch);
+      if (force && !waiting.empty()) curve_batch(plan, static_cast<int>(waiting.size()));
+    }
+    for (const int i : curve_done) run(i);
+    curve_done.clear();
   }
 
   // Takes the last sixteen lanes of waiting (fewer only when force is set and fewer wait), runs
@@ -181,9 +247,9 @@ struct SequenceLanes::Impl {
   }
 
   // The primality tests of the waiting lanes, sixteen at a time: the base-2 strong test (parts
-  // below the kernel set's bound in its lane kernel, larger ones in interleaved chains, each size
-  // batched apart), then the
-  // Lucas half of the Baillie-PSW test for those that pass (is_prime_fast's two halves). A prime
+  // below the kernel set's bound in its lane kernel, larger ones in its wide lane kernel or in
+  // interleaved chains, each size batched apart), then the Lucas half of the Baillie-PSW test for
+  // those that pass, each size apart again (is_prime_fast's two halves). A prime
   // part contributes p + 1 and its lane runs on; a composite one waits for its factor search.
   // The rest of a batch waits for more lanes unless force is set.
   void run_tests(bool force) {
@@ -196,7 +262,8 @@ struct SequenceLanes::Impl {
       };
       if (!run_batch(tests, force, base2, lucas, composite) &&
           !run_batch(lucas, force, lucas_test, ready, composite) &&
-          !run_batch(wide_tests, force, strong_test_base2_chains, lucas, composite)) {
+          !run_batch(wide_tests, force, base2, wide_lucas, composite) &&
+          !run_batch(wide_lucas, force, lucas_test, ready, composite)) {
         return;
       }
       // The lanes run on only now: running may add to the waiting tests.
@@ -336,8 +403,10 @@ struct SequenceLanes::Impl {
   // lanes whose search ended run on.
   void pump() {
     run_lookups();
-    run_tests(rho.busy_count() == 0 && queue.empty() && index_wait.empty() && index_aged.empty() &&
-              entry_wait.empty());
+    const bool still = rho.busy_count() == 0 && queue.empty() && index_wait.empty() && index_aged.empty() &&
+                       entry_wait.empty();
+    run_tests(still);
+    run_curves(still && tests.empty() && lucas.empty() && wide_tests.empty() && wide_lucas.empty());
     for (int s = 0; s < rho_lane_slots && !queue.empty(); ++s) {
       if (rho.busy(s)) continue;
       const int i = queue.front();

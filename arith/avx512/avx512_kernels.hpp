@@ -23,6 +23,12 @@ void strong_test_base2_avx512(const uint64_t* n, int count, bool* passes);
 // d = 1, s = 0). passes[i] as strong_lucas_test's ladder gives it.
 void lucas_ladder_avx512(const uint64_t* n, const uint64_t* q, const uint64_t* d, const int* s, bool* passes);
 
+// The same two tests from 2^52 to below 2^63, in two-limb IFMA Montgomery arithmetic (R = 2^104);
+// idle lanes of the base-2 test repeat n[0].
+constexpr uint64_t avx512_wide_prime_limit = 1ULL << 63;
+void strong_test_base2_wide_avx512(const uint64_t* n, int count, bool* passes);
+void lucas_ladder_wide_avx512(const uint64_t* n, const uint64_t* q, const uint64_t* d, const int* s, bool* passes);
+
 // Bit i of mask[i / 64] is set when the i-th of the 200 small primes (small_primes.hpp) divides
 // n, for odd n < 2^64.
 void small_prime_mask_avx512(uint64_t n, uint64_t mask[4]);
@@ -50,6 +56,16 @@ void rho_gcds_avx512(const RhoWalks& w, int slots, uint64_t* g);
 
 // The set's rho kernel: rho_lane_slots walks in these arrays (rho_kernel_avx512.cpp).
 std::unique_ptr<RhoKernel> make_avx512_rho_kernel();
+
+// Elliptic curves in lanes (curve_kernel_avx512.cpp): sixteen numbers, two vectors of eight, in
+// two-limb IFMA Montgomery arithmetic (R = 2^104) for odd moduli below 2^63.
+constexpr int avx512_curve_batch = 16;
+constexpr uint64_t avx512_curve_limit = 1ULL << 63;
+
+// For every lane i < avx512_curve_batch: curve curve[i] of Suyama's family with the parameter
+// set `plan` (ecm_plan.hpp) on the odd n[i] < 2^63, as ecm_curve_values computes it: the ordinary
+// values of Z of the stage-1 point and of the stage-2 product.
+void curve_batch_avx512(int plan, const uint64_t* n, const int* curve, uint64_t* stage1_z, uint64_t* stage2_product);
 
 // avx512_kernels.cpp: the set.
 const KernelSet& avx512_kernels();

@@ -1,14 +1,17 @@
-// The two halves of Baillie-PSW on sixteen numbers below 2^52 at once, in two 512-bit vectors of
-// eight lanes with IFMA Montgomery arithmetic (arith/ifma_montgomery.hpp): the base-2 strong test
+// The two halves of Baillie-PSW on sixteen numbers at once, in two 512-bit vectors of eight lanes
+// with IFMA Montgomery arithmetic: below 2^52 with one limb (arith/avx512/ifma_montgomery.hpp,
+// R = 2^52), from 2^52 to below 2^63 with two (ifma_two_limb.hpp, R = 2^104). The base-2 strong test
 // (2^d mod n by left-to-right binary powering, a doubling for each set bit, then the test's
 // squarings) and the V-ladder of the strong Lucas test. The same steps as the AVX2 and scalar
 // forms; only the representation of the residues differs (x R mod n with R = 2^52), and every
 // comparison the tests make (with 1, with -1, with 0, 2 V_(d+1) with V_d) is between residues of
-// the same scale, so the answers are those of strong_test_base2 and strong_lucas_test.
+// the same scale, so the answers are those of strong_test_base2 and strong_lucas_test, with
+// either R.
 #include "arith/avx512/avx512_kernels.hpp"
 
 #if defined(__x86_64__)
 #include "arith/avx512/ifma_montgomery.hpp"
+#include "arith/avx512/ifma_two_limb.hpp"
 #include "arith/montgomery.hpp"
 
 namespace {
@@ -30,31 +33,77 @@ VALDRIN_AVX512_INLINE int load_counts(const int* s, __m512i* sv) {
   return max_s;
 }
 
-}  // namespace
+// The arithmetic of the lanes, one limb (moduli below 2^52) or two (below 2^63): the moduli with
+// R mod n (`one`), and R^2 mod n per number for the Lucas ladder's Q.
+struct OneLimb {
+  using Mod = IfmaModuli;
+  static constexpr bool one_in_scalar = false;
+  static uint64_t r_mod(uint64_t) { return 0; }
+  // R^2 mod n = (R mod n) 2^52 mod n, by one 128-by-64 division (the high word is below n).
+  static uint64_t r_squared(uint64_t n) {
+    const uint64_t r1 = (uint64_t{1} << 52) % n;
+    return mont_mod128(r1 >> 12, r1 << 52, n);
+  }
+  VALDRIN_AVX512_INLINE static Mod moduli(__m512i n, __m512i) { return ifma_moduli(n); }
+  VALDRIN_AVX512_INLINE static __m512i one(const Mod& m) { return m.one; }
+  VALDRIN_AVX512_INLINE static __m512i modulus(const Mod& m) { return m.n; }
+  VALDRIN_AVX512_INLINE static __m512i mul(__m512i a, __m512i b, const Mod& m) { return ifma_mul(a, b, m); }
+  VALDRIN_AVX512_INLINE static __m512i sqr(__m512i a, const Mod& m) { return ifma_mul(a, a, m); }
+  VALDRIN_AVX512_INLINE static __m512i add(__m512i a, __m512i b, const Mod& m) { return ifma_add(a, b, m); }
+  VALDRIN_AVX512_INLINE static __m512i sub(__m512i a, __m512i b, const Mod& m) { return ifma_sub(a, b, m); }
+};
 
-VALDRIN_AVX512 void strong_test_base2_avx512(const uint64_t* n, int count, bool* passes) {
+struct TwoLimb {
+  struct Mod {
+    IfmaWideModuli w;
+    __m512i one;
+  };
+  static constexpr bool one_in_scalar = true;
+  static uint64_t r_mod(uint64_t n) { return two_limb_r_mod(n); }
+  static uint64_t r_squared(uint64_t n) { return two_limb_r_squared(n); }
+  VALDRIN_AVX512_INLINE static Mod moduli(__m512i n, __m512i one) { return {ifma_wide_moduli(n), one}; }
+  VALDRIN_AVX512_INLINE static __m512i one(const Mod& m) { return m.one; }
+  VALDRIN_AVX512_INLINE static __m512i modulus(const Mod& m) { return m.w.n; }
+  VALDRIN_AVX512_INLINE static __m512i mul(__m512i a, __m512i b, const Mod& m) { return ifma_wide_mul(a, b, m.w); }
+  VALDRIN_AVX512_INLINE static __m512i sqr(__m512i a, const Mod& m) { return ifma_wide_sqr(a, m.w); }
+  VALDRIN_AVX512_INLINE static __m512i add(__m512i a, __m512i b, const Mod& m) { return ifma_wide_add(a, b, m.w); }
+  VALDRIN_AVX512_INLINE static __m512i sub(__m512i a, __m512i b, const Mod& m) { return ifma_wide_sub(a, b, m.w); }
+};
+
+// The moduli of the lanes, with R mod n computed one number at a time where the arithmetic needs it.
+template <class A>
+VALDRIN_AVX512_INLINE void load_moduli(const uint64_t* nn, typename A::Mod* m) {
+  alignas(64) uint64_t ones[batch] = {};
+  if constexpr (A::one_in_scalar) {
+    for (int i = 0; i < batch; ++i) ones[i] = A::r_mod(nn[i]);
+  }
+  for (int k = 0; k < vectors; ++k) m[k] = A::moduli(load(nn + 8 * k), load(ones + 8 * k));
+}
+
+template <class A>
+VALDRIN_AVX512_INLINE void strong_test_base2(const uint64_t* n, int count, bool* passes, uint64_t idle) {
   alignas(64) uint64_t nn[batch], d[batch];
   int s[batch];
   uint64_t all_bits = 0;
   for (int i = 0; i < batch; ++i) {
-    nn[i] = i < count ? n[i] : 3;  // idle lanes: a harmless modulus
+    nn[i] = i < count ? n[i] : idle;  // idle lanes: a harmless modulus
     s[i] = __builtin_ctzll(nn[i] - 1);
     d[i] = (nn[i] - 1) >> s[i];
     all_bits |= d[i];
   }
-  IfmaModuli m[vectors];
+  typename A::Mod m[vectors];
+  load_moduli<A>(nn, m);
   __m512i x[vectors], dv[vectors];
   for (int k = 0; k < vectors; ++k) {
-    m[k] = ifma_moduli(load(nn + 8 * k));
-    x[k] = m[k].one;
+    x[k] = A::one(m[k]);
     dv[k] = load(d + 8 * k);
   }
   // Leading zero bits square 1 to 1, so every lane runs the same bits.
   for (int bit = 63 - __builtin_clzll(all_bits); bit >= 0; --bit) {
     const __m512i probe = _mm512_set1_epi64(int64_t{1} << bit);
     for (int k = 0; k < vectors; ++k) {
-      const __m512i sq = ifma_mul(x[k], x[k], m[k]);
-      x[k] = _mm512_mask_blend_epi64(_mm512_test_epi64_mask(dv[k], probe), sq, ifma_add(sq, sq, m[k]));
+      const __m512i sq = A::sqr(x[k], m[k]);
+      x[k] = _mm512_mask_blend_epi64(_mm512_test_epi64_mask(dv[k], probe), sq, A::add(sq, sq, m[k]));
     }
   }
   // 2^d = 1 or -1, or one of the next s - 1 squares is -1 (a lane stops counting once r reaches
@@ -63,13 +112,13 @@ VALDRIN_AVX512 void strong_test_base2_avx512(const uint64_t* n, int count, bool*
   __mmask8 pass[vectors];
   const int max_s = load_counts(s, sv);
   for (int k = 0; k < vectors; ++k) {
-    minus_one[k] = _mm512_sub_epi64(m[k].n, m[k].one);
-    pass[k] = _mm512_cmpeq_epi64_mask(x[k], m[k].one) | _mm512_cmpeq_epi64_mask(x[k], minus_one[k]);
+    minus_one[k] = _mm512_sub_epi64(A::modulus(m[k]), A::one(m[k]));
+    pass[k] = _mm512_cmpeq_epi64_mask(x[k], A::one(m[k])) | _mm512_cmpeq_epi64_mask(x[k], minus_one[k]);
   }
   for (int r = 1; r < max_s; ++r) {
     const __m512i rv = _mm512_set1_epi64(r);
     for (int k = 0; k < vectors; ++k) {
-      x[k] = ifma_mul(x[k], x[k], m[k]);
+      x[k] = A::sqr(x[k], m[k]);
       pass[k] |= _mm512_mask_cmpeq_epi64_mask(_mm512_cmplt_epi64_mask(rv, sv[k]), x[k], minus_one[k]);
     }
   }
@@ -80,36 +129,35 @@ VALDRIN_AVX512 void strong_test_base2_avx512(const uint64_t* n, int count, bool*
 // is and every lane runs the same bits. Per bit, with the set bits choosing which of V_k, V_(k+1)
 // is squared: V_(2k+1) = V_k V_(k+1) - Q^k, Q^(2k+1) = Q^k Q^(k+1), and the square V^2 - 2 Q',
 // Q'^2 of the chosen pair.
-VALDRIN_AVX512 void lucas_ladder_avx512(const uint64_t* n, const uint64_t* q, const uint64_t* d, const int* s,
+template <class A>
+VALDRIN_AVX512_INLINE void lucas_ladder(const uint64_t* n, const uint64_t* q, const uint64_t* d, const int* s,
                                         bool* passes) {
-  IfmaModuli m[vectors];
+  typename A::Mod m[vectors];
   __m512i v0[vectors], v1[vectors], q0[vectors], q1[vectors], dv[vectors];
   alignas(64) uint64_t r2[batch];
   uint64_t all_bits = 0;
   for (int i = 0; i < batch; ++i) {
-    // R^2 mod n = (R mod n) 2^52 mod n, by one 128-by-64 division (the high word is below n).
-    const uint64_t r1 = (uint64_t{1} << 52) % n[i];
-    r2[i] = mont_mod128(r1 >> 12, r1 << 52, n[i]);
+    r2[i] = A::r_squared(n[i]);
     all_bits |= d[i];
   }
+  load_moduli<A>(n, m);
   for (int k = 0; k < vectors; ++k) {
-    m[k] = ifma_moduli(load(n + 8 * k));
-    v1[k] = m[k].one;
-    v0[k] = ifma_add(v1[k], v1[k], m[k]);
-    q0[k] = m[k].one;
-    q1[k] = ifma_mul(load(q + 8 * k), load(r2 + 8 * k), m[k]);  // Q R mod n
+    v1[k] = A::one(m[k]);
+    v0[k] = A::add(v1[k], v1[k], m[k]);
+    q0[k] = A::one(m[k]);
+    q1[k] = A::mul(load(q + 8 * k), load(r2 + 8 * k), m[k]);  // Q R mod n
     dv[k] = load(d + 8 * k);
   }
   for (int bit = 63 - __builtin_clzll(all_bits); bit >= 0; --bit) {
     const __m512i probe = _mm512_set1_epi64(int64_t{1} << bit);
     for (int k = 0; k < vectors; ++k) {
       const __mmask8 set = _mm512_test_epi64_mask(dv[k], probe);
-      const __m512i mid = ifma_sub(ifma_mul(v0[k], v1[k], m[k]), q0[k], m[k]);
-      const __m512i qmid = ifma_mul(q0[k], q1[k], m[k]);
+      const __m512i mid = A::sub(A::mul(v0[k], v1[k], m[k]), q0[k], m[k]);
+      const __m512i qmid = A::mul(q0[k], q1[k], m[k]);
       const __m512i vs = _mm512_mask_blend_epi64(set, v0[k], v1[k]);
       const __m512i qs = _mm512_mask_blend_epi64(set, q0[k], q1[k]);
-      const __m512i vsq = ifma_sub(ifma_mul(vs, vs, m[k]), ifma_add(qs, qs, m[k]), m[k]);
-      const __m512i qsq = ifma_mul(qs, qs, m[k]);
+      const __m512i vsq = A::sub(A::sqr(vs, m[k]), A::add(qs, qs, m[k]), m[k]);
+      const __m512i qsq = A::sqr(qs, m[k]);
       v0[k] = _mm512_mask_blend_epi64(set, vsq, mid);
       v1[k] = _mm512_mask_blend_epi64(set, mid, vsq);
       q0[k] = _mm512_mask_blend_epi64(set, qsq, qmid);
@@ -123,17 +171,38 @@ VALDRIN_AVX512 void lucas_ladder_avx512(const uint64_t* n, const uint64_t* q, co
   const __m512i zero = _mm512_setzero_si512();
   for (int k = 0; k < vectors; ++k) {
     pass[k] = _mm512_cmpeq_epi64_mask(v0[k], zero) |
-              _mm512_cmpeq_epi64_mask(ifma_add(v1[k], v1[k], m[k]), v0[k]);
+              _mm512_cmpeq_epi64_mask(A::add(v1[k], v1[k], m[k]), v0[k]);
   }
   for (int r = 1; r < max_s; ++r) {
     const __m512i rv = _mm512_set1_epi64(r);
     for (int k = 0; k < vectors; ++k) {
-      v0[k] = ifma_sub(ifma_mul(v0[k], v0[k], m[k]), ifma_add(q0[k], q0[k], m[k]), m[k]);
-      q0[k] = ifma_mul(q0[k], q0[k], m[k]);
+      v0[k] = A::sub(A::sqr(v0[k], m[k]), A::add(q0[k], q0[k], m[k]), m[k]);
+      q0[k] = A::sqr(q0[k], m[k]);
       pass[k] |= _mm512_mask_cmpeq_epi64_mask(_mm512_cmplt_epi64_mask(rv, sv[k]), v0[k], zero);
     }
   }
   for (int i = 0; i < batch; ++i) passes[i] = (pass[i / 8] >> (i % 8)) & 1;
+}
+
+}  // namespace
+
+VALDRIN_AVX512 void strong_test_base2_avx512(const uint64_t* n, int count, bool* passes) {
+  strong_test_base2<OneLimb>(n, count, passes, 3);
+}
+
+VALDRIN_AVX512 void lucas_ladder_avx512(const uint64_t* n, const uint64_t* q, const uint64_t* d, const int* s,
+                                        bool* passes) {
+  lucas_ladder<OneLimb>(n, q, d, s, passes);
+}
+
+// Idle lanes of the wide base-2 test: the first number again.
+VALDRIN_AVX512 void strong_test_base2_wide_avx512(const uint64_t* n, int count, bool* passes) {
+  strong_test_base2<TwoLimb>(n, count, passes, n[0]);
+}
+
+VALDRIN_AVX512 void lucas_ladder_wide_avx512(const uint64_t* n, const uint64_t* q, const uint64_t* d, const int* s,
+                                             bool* passes) {
+  lucas_ladder<TwoLimb>(n, q, d, s, passes);
 }
 
 #endif

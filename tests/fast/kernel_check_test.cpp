@@ -8,6 +8,7 @@
 
 #include "arith/primality_fast.hpp"
 #include "arith/divisor_sum_fast.hpp"
+#include "arith/factor_fast.hpp"
 #include "arith/kernel_check.hpp"
 #include "arith/montgomery.hpp"
 #include "arith/prime_lanes.hpp"
@@ -78,6 +79,19 @@ class SkippingRhoKernel final : public RhoKernel {
 
 std::unique_ptr<RhoKernel> make_skipping_rho_kernel() { return std::make_unique<SkippingRhoKernel>(); }
 
+// The curves one at a time, with the stage-2 product off by one for numbers above 2^56; and the
+// same without the fault.
+void curves_one_by_one(int plan, const uint64_t* n, const int* curve, uint64_t* z, uint64_t* product) {
+  for (int i = 0; i < 16; ++i) ecm_curve_values(plan, n[i], curve[i], &z[i], &product[i]);
+}
+
+void curves_wrong(int plan, const uint64_t* n, const int* curve, uint64_t* z, uint64_t* product) {
+  curves_one_by_one(plan, n, curve, z, product);
+  for (int i = 0; i < 16; ++i) {
+    if (n[i] > (1ULL << 56)) product[i] = (product[i] + 1) % n[i];
+  }
+}
+
 TEST(KernelCheck, FindsAFaultyKernelInEachFamily) {
   struct Case {
     const char* family;
@@ -85,17 +99,20 @@ TEST(KernelCheck, FindsAFaultyKernelInEachFamily) {
     std::string fault_starts;
   };
   const KernelSet scalar = scalar_set();
-  KernelSet mask = scalar, base2 = scalar, lucas = scalar, rho = scalar;
+  KernelSet mask = scalar, base2 = scalar, lucas = scalar, rho = scalar, curves = scalar;
   mask.small_prime_mask = mask_missing_three;
   base2.base2_limit = 1ULL << 50;
   base2.strong_test_base2 = base2_wrong;
   lucas.lucas_limit = 1ULL << 50;
   lucas.lucas_ladder = lucas_wrong;
   rho.make_rho_kernel = make_skipping_rho_kernel;
+  curves.curve_limit = 1ULL << 63;
+  curves.curve_batch = curves_wrong;
   const Case cases[] = {{"trial division", mask, "sigma("},
                         {"base-2 test", base2, "the base-2 strong test of "},
                         {"Lucas test", lucas, "the strong Lucas test of "},
-                        {"rho walks", rho, "the rho walks"}};
+                        {"rho walks", rho, "the rho walks"},
+                        {"elliptic curves", curves, "the elliptic curves of "}};
   for (const Case& c : cases) {
     const std::string fault = kernel_check_fault(c.set);
     EXPECT_EQ(fault.rfind(c.fault_starts, 0), 0u) << c.family << ": \"" << fault << "\"";
@@ -106,6 +123,8 @@ TEST(KernelCheck, FindsAFaultyKernelInEachFamily) {
   sound.strong_test_base2 = [](const uint64_t* n, int count, bool* passes) {
     for (int i = 0; i < count; ++i) passes[i] = strong_test_base2(mont_setup(n[i]));
   };
+  sound.curve_limit = 1ULL << 63;
+  sound.curve_batch = curves_one_by_one;
   EXPECT_EQ(kernel_check_fault(sound), "");
 }
 
