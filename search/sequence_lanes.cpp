@@ -159,7 +159,7 @@ struct SequenceLanes::Impl {
   }
 
   // The composite part a.splitting of lane i goes to the rho slots, to the curve lanes, or at
-  // once to find_factor.
+  // once to find_factor. (A part the rho slots do not split goes to the curve lanes too.)
   void queue_split(int i) {
     Lane& a = lanes[i];
     if (a.splitting < rho.limit()) {
@@ -422,6 +422,12 @@ struct SequenceLanes::Impl {
       const int i = slot_lane[s];
       Lane& a = lanes[i];
       uint64_t f = rho.result(s);
+      if (f == 0 && a.splitting < kernels.curve_limit) {
+        // The walk's budget is spent: the part's factors are large, and the curve lanes go on.
+        a.curve = 0;
+        curve_wait[curve_lanes_plan_for(a.splitting, 0)].push_back(i);
+        continue;
+      }
       if (f == 0) f = find_factor(a.splitting);
       split(a, a.splitting, f);
       run(i);
