@@ -7,6 +7,7 @@ WorkEstimate::WorkEstimate(std::span<const uint64_t> iqs, const DigitClass& boun
     : iqs_(iqs), bounds_(bounds), seconds_per_range_(fifteen_digit_cost.seconds_per_range) {
   if (const RangeCostModel* own = class_cost_model(bounds.digits)) {
     pieces_.assign(own->pieces.begin(), own->pieces.end());
+    own_iqs_.assign(own->own_iqs.begin(), own->own_iqs.end());
     seconds_per_range_ = own->seconds_per_range;
     return;
   }
@@ -16,7 +17,9 @@ WorkEstimate::WorkEstimate(std::span<const uint64_t> iqs, const DigitClass& boun
   for (int32_t d = bounds.digits; d < model_digits; ++d) scale *= 10;
   uint64_t grow = 1;
   for (int32_t d = model_digits; d < bounds.digits; ++d) grow *= 10;
-  for (const CostPiece& p : fifteen_digit_cost.pieces) {
+  // The pieces of all iq together: the 15-digit class's own iq cost what they cost there, not
+  // in this class (an iq's pairs are smaller or larger numbers here), so they are not priced alone.
+  for (const CostPiece& p : fifteen_digit_cost.all_iq_pieces) {
     const uint64_t first = p.first_range / scale * grow;
     // Pieces that fall on one range of a smaller class: the last of them holds from there.
     if (!pieces_.empty() && pieces_.back().first_range == first) pieces_.pop_back();
@@ -25,7 +28,7 @@ WorkEstimate::WorkEstimate(std::span<const uint64_t> iqs, const DigitClass& boun
 }
 
 double WorkEstimate::of(uint64_t first, uint64_t last) const {
-  const RangeCostModel model{.pieces = pieces_, .seconds_per_range = seconds_per_range_};
+  const RangeCostModel model{.pieces = pieces_, .seconds_per_range = seconds_per_range_, .own_iqs = own_iqs_};
   return estimated_seconds(model, iqs_, first, last, bounds_);
 }
 

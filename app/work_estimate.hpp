@@ -31,6 +31,7 @@ class WorkEstimate {
   std::span<const uint64_t> iqs_;
   DigitClass bounds_;
   std::vector<CostPiece> pieces_;
+  std::vector<IqCost> own_iqs_;
   double seconds_per_range_;
 };
 

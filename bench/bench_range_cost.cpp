@@ -30,7 +30,9 @@
 #include "arith/prime_table.hpp"
 #include "arith/sieving_primes.hpp"
 #include "rough/rough_table.hpp"
+#include "search/iq_list_rules.hpp"
 #include "search/range_cost.hpp"
+#include "arith/divisor_sum.hpp"
 #include "search/scan.hpp"
 #include "search/window.hpp"
 
@@ -44,7 +46,14 @@ struct Tables {
   IqList full;
   std::vector<uint64_t> values, sums;
   std::unique_ptr<RoughTable> rough_table;
+  // The list without its own iq (those up to own_iq_bound, priced one by one): the pieces' pairs.
+  IqList others;
+  std::vector<uint64_t> other_values;
 };
+
+// The class's smallest iq, up to this bound, are priced one by one (IqCost, search/range_cost.hpp):
+// every range from 10^(D-6) / own_iq_bound up meets only them.
+constexpr uint64_t own_iq_bound = 400;
 
 const Tables& tables(int32_t digits) {
   static const Tables t = [digits] {
@@ -56,6 +65,14 @@ const Tables& tables(int32_t digits) {
     t.values.assign(t.full.iq_values.get(), t.full.iq_values.get() + t.full.iq_count);
     t.sums.assign(t.full.iq_sums.get(), t.full.iq_sums.get() + t.full.iq_count);
     if (!t.values.empty()) t.bounds.last_range = class_last_range(t.bounds.n_ceiling, t.values[0]);
+    t.others = make_iq_list(t.full.iq_count);
+    for (size_t j = 0; j < t.values.size(); ++j) {
+      if (t.values[j] <= own_iq_bound) continue;
+      t.others.iq_values[t.others.iq_count] = t.values[j];
+      t.others.iq_sums[t.others.iq_count] = t.sums[j];
+      ++t.others.iq_count;
+      t.other_values.push_back(t.values[j]);
+    }
     return t;
   }();
   if (t.bounds.digits != digits) std::fprintf(stderr, "bench_range_cost: one class per process\n");
@@ -92,6 +109,15 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// The seconds of a scan of w's live entries with an empty list: the entries' own cost, no pair's.
+double unpaired_pass(const Window& w, const SearchConfig& config) {
+  static const IqList none = make_iq_list(1);
+  SearchConfig bare = config;
+  bare.iq_list = &none;
+  RangeOutput out;
+  return seconds_of([&] { scan_window(w, bare, out); });
+}
+
 void BM_range_cost(benchmark::State& state) {
   const Tables& full = tables(static_cast<int32_t>(state.range(2)));
   const DigitClass& bounds = full.bounds;
@@ -101,6 +127,7 @@ void BM_range_cost(benchmark::State& state) {
   // The plain sieve of the larger classes takes a second a window: timed once there.
   const int plain_reps = bounds.digits == 15 ? 5 : 1;
   SearchConfig config = config_of(full, sieving);
+  config.iq_list = &full.others;  // the own iq are priced alone (BM_iq_cost)
   auto w = std::make_unique<Window>();
   auto sample = std::make_unique<Window>();
   for (auto _ : state) {
@@ -109,15 +136,11 @@ void BM_range_cost(benchmark::State& state) {
       if (rep < plain_reps) plain_s.push_back(seconds_of([&] { sieve_window(*w, range_start(a), *full.rough_table); }));
       fast_s.push_back(seconds_of([&] { sieve_window_fast(*w, range_start(a), sieving); }));
     }
-    const double pairs = static_cast<double>(window_pairs(*w, full.values, bounds));
-    // The scan's pass over a window without live entries: its cost per range beside the pairs.
-    *sample = *w;
-    std::fill(std::begin(sample->window_rest), std::end(sample->window_rest), 0);
+    const double pairs = static_cast<double>(window_pairs(*w, full.other_values, bounds));
+    // The scan's pass over the window's live entries with no iq to pair them with: its cost per
+    // range beside the pairs (each entry's digest term, the loop).
     std::vector<double> pass_s;
-    for (int rep = 0; rep < 5; ++rep) {
-      RangeOutput out;
-      pass_s.push_back(seconds_of([&] { scan_window(*sample, config, out); }));
-    }
+    for (int rep = 0; rep < 5; ++rep) pass_s.push_back(unpaired_pass(*w, config));
     // The sample: every live q with probability 1 / s, all its iq.
     const size_t s = static_cast<size_t>(std::max(1.0, std::ceil(pairs / target)));
     *sample = *w;
@@ -125,12 +148,13 @@ void BM_range_cost(benchmark::State& state) {
     for (int32_t k = 0; k < window_size; ++k) {
       if (sample->window_rest[k] != 0 && s > 1 && pick() % s != 0) sample->window_rest[k] = 0;
     }
-    const double sampled = static_cast<double>(window_pairs(*sample, full.values, bounds));
+    const double sampled = static_cast<double>(window_pairs(*sample, full.other_values, bounds));
     RangeOutput out;
     const double scan_s = seconds_of([&] { scan_window(*sample, config, out); });
-    const double per_pair = sampled > 0 ? std::max(0.0, scan_s - median(pass_s)) / sampled : 0;
+    const double sample_pass = unpaired_pass(*sample, config);
+    const double per_pair = sampled > 0 ? std::max(0.0, scan_s - sample_pass) / sampled : 0;
     state.counters["pairs"] = pairs;
-    state.counters["est_pairs"] = estimated_pairs(full.values, a, a, bounds);
+    state.counters["est_pairs"] = estimated_pairs(full.other_values, a, a, bounds);
     state.counters["sampled"] = sampled;
     state.counters["q_step"] = static_cast<double>(s);  // 1: the whole range
     state.counters["ns_pair"] = per_pair * 1e9;
@@ -161,9 +185,35 @@ constexpr int64_t sample_ranges_10[] = {0,   1,   2,   3,   4,   5,   6,   7,   
                                         300, 400, 499, 501, 555, 556, 600, 624, 626, 700, 800, 832, 834, 900, 1000,
                                         1100, 1240, 1249};
 
+std::vector<int64_t> own_iqs_of(int32_t digits);
+
+// The sample ranges of a class and both sides of the last range that an iq above own_iq_bound
+// meets: from there on the own iq alone pair with the ranges, and the pieces price nothing.
 template <size_t N>
-void add_ranges(benchmark::internal::Benchmark* b, const int64_t (&ranges)[N], int64_t digits) {
-  for (int64_t a : ranges) b->Args({a, 8000000, digits});
+std::vector<int64_t> with_bulk_end(const int64_t (&ranges)[N], int32_t digits) {
+  const DigitClass bounds = digit_class(digits);
+  std::vector<int64_t> all(std::begin(ranges), std::end(ranges));
+  const std::vector<int64_t> own = own_iqs_of(digits);
+  // The smallest listed iq above the bound: the first even number past it that the rules keep.
+  for (uint64_t iq = own_iq_bound + 2;; iq += 2) {
+    uint64_t rest = iq;
+    for (const uint64_t p : iq_primes)
+      while (rest % p == 0) rest /= p;
+    const uint64_t sigma = sigma_trial(iq);
+    if (rest != 1 || !passes_abundance_bound(iq, sigma, bounds.n_ceiling) || !has_deficient_gcd(iq, sigma)) continue;
+    const int64_t end = static_cast<int64_t>(bounds.n_ceiling / iq / window_size);
+    all.push_back(end);
+    all.push_back(end + 1);
+    break;
+  }
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  return all;
+}
+
+template <size_t N>
+void add_ranges(benchmark::internal::Benchmark* b, const int64_t (&ranges)[N], int32_t digits) {
+  for (const int64_t a : with_bulk_end(ranges, digits)) b->Args({a, 8000000, digits});
   b->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 }
 
@@ -177,19 +227,100 @@ void BM_span_pairs(benchmark::State& state) {
   const Tables& full = tables(static_cast<int32_t>(state.range(2)));
   const uint64_t first = static_cast<uint64_t>(state.range(0)), next = static_cast<uint64_t>(state.range(1));
   double pairs = 0;
-  for (auto _ : state) pairs = estimated_pairs(full.values, first, next - 1, full.bounds);
+  for (auto _ : state) pairs = estimated_pairs(full.other_values, first, next - 1, full.bounds);
   state.counters["span_pairs"] = pairs;
 }
 
 template <size_t N>
-void add_spans(benchmark::internal::Benchmark* b, const int64_t (&ranges)[N], int64_t digits) {
-  for (size_t i = 0; i + 1 < N; ++i) b->Args({ranges[i], ranges[i + 1], digits});
+void add_spans(benchmark::internal::Benchmark* b, const int64_t (&ranges)[N], int32_t digits) {
+  const std::vector<int64_t> all = with_bulk_end(ranges, digits);
+  for (size_t i = 0; i + 1 < all.size(); ++i) b->Args({all[i], all[i + 1], digits});
   b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK(BM_span_pairs)->Name("BM_span_pairs")->Apply([](auto* b) { add_spans(b, sample_ranges_15, 15); });
 BENCHMARK(BM_span_pairs)->Name("BM_span_pairs_d16")->Apply([](auto* b) { add_spans(b, sample_ranges_16, 16); });
 BENCHMARK(BM_span_pairs)->Name("BM_span_pairs_d10")->Apply([](auto* b) { add_spans(b, sample_ranges_10, 10); });
+
+// The cost per pair of one own iq (arguments: iq, digits), alone: eight windows evenly spaced over
+// the q it pairs with (n_floor / iq < q <= n_ceiling / iq, so evenly over its pairs), each sieved
+// and scanned whole with a list of that iq only; seconds of the scans less their passes over the
+// window, over the windows' pairs. min_ns and max_ns: the least and the most of one window.
+void BM_iq_cost(benchmark::State& state) {
+  const Tables& full = tables(static_cast<int32_t>(state.range(1)));
+  const DigitClass& bounds = full.bounds;
+  const uint64_t iq = static_cast<uint64_t>(state.range(0));
+  const auto at = std::lower_bound(full.values.begin(), full.values.end(), iq);
+  if (at == full.values.end() || *at != iq) {
+    state.SkipWithError("iq not in the list");
+    return;
+  }
+  IqList one = make_iq_list(1);
+  one.iq_values[0] = iq;
+  one.iq_sums[0] = full.sums[static_cast<size_t>(at - full.values.begin())];
+  one.iq_count = 1;
+  const uint64_t single[] = {iq};
+  const SievingPrimes sieving(static_cast<uint32_t>(sieving_bound_for_range(bounds.last_range)));
+  SearchConfig config = config_of(full, sieving);
+  config.iq_list = &one;
+  auto w = std::make_unique<Window>();
+  const uint64_t first = (bounds.n_floor / iq + 1) / window_size, last = bounds.n_ceiling / iq / window_size;
+  constexpr int windows = 8;
+  for (auto _ : state) {
+    double seconds = 0, pairs = 0, least = 1e300, most = 0;
+    std::vector<double> ns(windows, 0.0);
+    for (int k = 0; k < windows; ++k) {
+      const uint64_t a = first + (last - first) * (2 * static_cast<uint64_t>(k) + 1) / (2 * windows);
+      sieve_range_window(*w, range_start(a), config);
+      RangeOutput out;
+      const double pass = unpaired_pass(*w, config);
+      const double scan = seconds_of([&] { scan_window(*w, config, out); });
+      const double n = static_cast<double>(window_pairs(*w, single, bounds));
+      if (n == 0) continue;
+      seconds += std::max(0.0, scan - pass);
+      pairs += n;
+      least = std::min(least, 1e9 * std::max(0.0, scan - pass) / n);
+      most = std::max(most, 1e9 * std::max(0.0, scan - pass) / n);
+      ns[static_cast<size_t>(k)] = 1e9 * std::max(0.0, scan - pass) / n;
+    }
+    // The first and the last half of its q apart: how much its cost drifts along its pairs.
+    state.counters["low_half_ns"] = (ns[0] + ns[1] + ns[2] + ns[3]) / 4;
+    state.counters["high_half_ns"] = (ns[4] + ns[5] + ns[6] + ns[7]) / 4;
+    state.counters["ns_pair"] = pairs > 0 ? 1e9 * seconds / pairs : 0;
+    state.counters["min_ns"] = least;
+    state.counters["max_ns"] = most;
+    state.counters["window_pairs"] = pairs;
+  }
+  state.counters["iq"] = static_cast<double>(iq);
+  state.counters["first_range"] = static_cast<double>(first);
+  state.counters["last_range"] = static_cast<double>(last);
+  state.counters["class_pairs"] = estimated_iq_pairs(iq, 0, bounds.last_range, bounds);
+}
+
+// The listed iq up to own_iq_bound of the D-digit class, from the list's rules (registration comes
+// before any list is read).
+std::vector<int64_t> own_iqs_of(int32_t digits) {
+  const DigitClass bounds = digit_class(digits);
+  std::vector<int64_t> own;
+  for (uint64_t iq = 2; iq <= own_iq_bound; iq += 2) {
+    uint64_t rest = iq;
+    for (const uint64_t p : iq_primes)
+      while (rest % p == 0) rest /= p;
+    const uint64_t sigma = sigma_trial(iq);
+    if (rest == 1 && passes_abundance_bound(iq, sigma, bounds.n_ceiling) && has_deficient_gcd(iq, sigma))
+      own.push_back(static_cast<int64_t>(iq));
+  }
+  return own;
+}
+
+void add_own_iqs(benchmark::internal::Benchmark* b, int32_t digits) {
+  for (const int64_t iq : own_iqs_of(digits)) b->Args({iq, digits});
+  b->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+}
+
+BENCHMARK(BM_iq_cost)->Name("BM_iq_cost")->Apply([](auto* b) { add_own_iqs(b, 15); });
+BENCHMARK(BM_iq_cost)->Name("BM_iq_cost_d16")->Apply([](auto* b) { add_own_iqs(b, 16); });
+BENCHMARK(BM_iq_cost)->Name("BM_iq_cost_d10")->Apply([](auto* b) { add_own_iqs(b, 10); });
 
 // A check range searched whole, as a single-thread run searches it (the window sieve and the scan
 // with the full list), beside the model's estimate (arguments: range, digits): processor seconds

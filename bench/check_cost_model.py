@@ -2,7 +2,8 @@
 """The class cost model against whole ranges: each check range of the class (BM_whole_range of
 bench_range_cost) searched whole on one thread, as a single-thread run searches it, its processor
 seconds beside the model's estimate. Each range is a process of its own, JOBS at a time, REPS runs
-each (the least is taken: on a shared machine other processes only ever add time). Run in a directory that holds the class's full list:
+each, one round of all the ranges after another (the least is taken: on a shared machine other
+processes only ever add time). Run in a directory that holds the class's full list:
   bench/check_cost_model.py build/release D [JOBS [REPS]]
 Prints a Markdown table and the largest error; exits 1 when some range is off by more than 15 %."""
 import json
@@ -33,12 +34,19 @@ if not ranges:
 
 
 def check(a):
-    rs = runs([f"--benchmark_filter=^{name}/{a}/", f"--benchmark_repetitions={reps}"])
-    return a, min(r["whole_s"] for r in rs), min(r["wall_s"] for r in rs), rs[0]["model_s"], rs[0]["pairs"]
+    r = runs([f"--benchmark_filter=^{name}/{a}/"])[0]
+    return a, r["whole_s"], r["wall_s"], r["model_s"], r["pairs"]
 
 
+# The runs of a range spread over the whole check (every range once, then every range again, ...),
+# so that the least of them is not taken in one burst of another process's load.
+best = {}
 with ThreadPoolExecutor(jobs) as pool:
-    rows = list(pool.map(check, ranges))
+    for _ in range(reps):
+        for a, whole, wall, model, pairs in pool.map(check, ranges):
+            old = best.get(a)
+            best[a] = (a, min(whole, old[1]), min(wall, old[2]), model, pairs) if old else (a, whole, wall, model, pairs)
+rows = [best[a] for a in ranges]
 print("| range | pairs | whole range, processor (s) | ns a pair | wall (s) | model (s) | model / whole |")
 print("|---|---|---|---|---|---|---|")
 worst = 0.0

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """The cost of a whole class from bench_range_cost's measurements: per sample range its cost per
 pair, window sieve (both paths) and the scan's pass over the window; between consecutive sample
-ranges the estimated pairs of the span (BM_span_pairs). Each span costs its pairs times the mean
+ranges the estimated pairs of the span (BM_span_pairs); the pairs of the smallest iq are priced one
+by one (BM_iq_cost), the samples and spans count the other iq's. Each span costs its pairs times the mean
 of its two ends' cost per pair, plus its ranges times the mean of their per-range cost; the spans
 are summed by range decade, before (with sieve_window, the trial-division sieve) and after (with
 the fast path's sieve_window_fast).
 It also prints the cost model a * pairs + b of search/range_cost.cpp: a per span between sample
 ranges, b the median per-range cost.
+A sample measured in several of the files (the same benchmarks run again) counts with its least
+cost.
   bench/class_cost.py SPANS.json COST.json...      (bench_range_cost --benchmark_format=json)"""
 import json
 import statistics
@@ -27,12 +30,49 @@ def main():
         first, nxt = (int(x) for x in b["name"].split("/")[1:3])
         spans[first] = (nxt, b["span_pairs"])
     samples = {}
+    own = {}  # iq -> its own cost per pair (ns), from BM_iq_cost
+    digits = 15
     for path in sys.argv[2:]:
         for b in runs(path):
-            samples[int(b["name"].split("/")[1])] = b
+            name = b["name"].split("/")
+            # The same sample in several files (runs at different times): the least, since on a
+            # shared machine other processes only ever add time.
+            if name[0].startswith("BM_iq_cost"):
+                own[int(name[1])] = min(b["ns_pair"], own.get(int(name[1]), b["ns_pair"]))
+                continue
+            if "_d" in name[0]:
+                digits = int(name[0].rsplit("_d", 1)[1])
             b.setdefault("sieve_plain_ms", 0.0)
+            a = int(name[1])
+            if a in samples:
+                old = samples[a]
+                b = dict(b, **{k: min(b[k], old[k]) for k in ("ns_pair", "sieve_plain_ms", "sieve_fast_ms", "pass_ms")})
+                b["range_s"] = b["sieve_fast_ms"] / 1e3 + b["pass_ms"] / 1e3 + b["ns_pair"] * 1e-9 * b["pairs"]
+            samples[a] = b
     order = sorted(samples)
     last = order[-1]
+    n_floor, n_ceiling = 10 ** (digits - 1), 10 ** digits
+    density = 1.0
+    for p in (2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53):
+        density *= 1 - 1 / p
+
+    def own_pairs(iq, lo, hi):
+        """The estimated pairs of iq in ranges lo ... hi, as estimated_iq_pairs counts them."""
+        q0, q1 = max(1, lo * 10**6), hi * 10**6 + 10**6 - 1
+        return max(0, min(q1, n_ceiling // iq) - max(q0, n_floor // iq + 1) + 1) * density
+
+    def own_seconds(lo, hi):
+        return sum(ns * 1e-9 * own_pairs(iq, lo, hi) for iq, ns in own.items())
+
+    def piece_ns(s, t):
+        """A span's cost per pair: the mean of its ends', but an end without pairs of the other iq
+        (past the last range they meet) measures nothing, and the other end's holds."""
+        if s["pairs"] == 0 or t["pairs"] == 0:
+            return t["ns_pair"] if s["pairs"] == 0 else s["ns_pair"]
+        return (s["ns_pair"] + t["ns_pair"]) / 2
+
+    def own_pair_count(lo, hi):
+        return sum(own_pairs(iq, lo, hi) for iq in own)
 
     def decade(a):
         return 0 if a == 0 else len(str(a))
@@ -53,12 +93,18 @@ def main():
         assert nxt == order[i + 1], (a, nxt)
         t = samples[nxt]
         ranges = nxt - a
-        ns = (s["ns_pair"] + t["ns_pair"]) / 2
+        ns = piece_ns(s, t)
         pass_s = (s["pass_ms"] + t["pass_ms"]) / 2e3
         add(decade(a), ranges, pairs, ns * 1e-9 * pairs + pass_s * ranges,
             ranges * (s["sieve_plain_ms"] + t["sieve_plain_ms"]) / 2e3,
             ranges * (s["sieve_fast_ms"] + t["sieve_fast_ms"]) / 2e3)
 
+    # The own iq, priced one by one, by decade of ranges.
+    for d in list(table):
+        lo = 0 if d == 0 else 10 ** (d - 1)
+        hi = 0 if d == 0 else min(10**d - 1, last)
+        table[d][1] += own_pair_count(lo, hi)
+        table[d][2] += own_seconds(lo, hi)
     tot = [sum(r[i] for r in table.values()) for i in range(5)]
     before_total = tot[2] + tot[3]
     after_total = tot[2] + tot[4]
@@ -78,27 +124,51 @@ def main():
     # integral), b the median per-range cost (window sieve and the scan's pass).
     b = statistics.median(samples[a]["sieve_fast_ms"] / 1e3 + samples[a]["pass_ms"] / 1e3 for a in order)
     pieces = []
-    model_total = b * tot[0]
+    model_total = b * tot[0] + own_seconds(0, last)
     for i, a in enumerate(order):
         if a == last:
             ns = samples[a]["ns_pair"]
             model_total += ns * 1e-9 * samples[a]["pairs"]
         else:
-            ns = (samples[a]["ns_pair"] + samples[order[i + 1]]["ns_pair"]) / 2
+            ns = piece_ns(samples[a], samples[order[i + 1]])
             model_total += ns * 1e-9 * spans[a][1]
-        pieces.append(f"{{{a}, {ns * 1e-9:.3e}}}")
+        cell = f"{ns * 1e-9:.3e}"
+        if not pieces or pieces[-1][1] != cell:  # a piece like the one before adds nothing
+            pieces.append((a, cell))
     print(f"model: b = {b*1e3:.2f} ms; class {model_total/YEAR:.3f} years (integral {after_total/YEAR:.3f})")
     print("constexpr CostPiece pieces[] = {  // fifteen_digit_pieces, sixteen_digit_pieces, ...")
+    pieces = [f"{{{a}, {cell}}}" for a, cell in pieces]
     for i in range(0, len(pieces), 4):
         print("    " + ", ".join(pieces[i:i + 4]) + ",")
     print("};")
+    # The same spans with every iq's pairs together, the own iq's at their cost: what a class
+    # without a model of its own moves (app/work_estimate).
+    whole = []
+    for i, a in enumerate(order):
+        hi = last if a == last else order[i + 1] - 1
+        others = samples[a]["pairs"] if a == last else spans[a][1]
+        ns = samples[a]["ns_pair"] if a == last else piece_ns(samples[a], samples[order[i + 1]])
+        pairs = others + own_pair_count(a, hi)
+        cell = f"{(ns * 1e-9 * others + own_seconds(a, hi)) / pairs if pairs else 0:.3e}"
+        if not whole or whole[-1][1] != cell:
+            whole.append((a, cell))
+    whole = [f"{{{a}, {cell}}}" for a, cell in whole]
+    print("constexpr CostPiece all_iq_pieces[] = {")
+    for i in range(0, len(whole), 4):
+        print("    " + ", ".join(whole[i:i + 4]) + ",")
+    print("};")
     print(f"seconds_per_range = {b:.4f}")
+    print("constexpr IqCost own_iqs[] = {")
+    cells = [f"{{{iq}, {ns * 1e-9:.3e}}}" for iq, ns in sorted(own.items())]
+    for i in range(0, len(cells), 4):
+        print("    " + ", ".join(cells[i:i + 4]) + ",")
+    print("};")
     print("| range | pairs | ns per pair | sieve plain (ms) | sieve fast (ms) | pass (ms) | range, fast path (s) |")
     print("|---|---|---|---|---|---|---|")
     for a in order:
         s = samples[a]
         print(f"| {a:,} | {s['pairs']:,.0f} | {s['ns_pair']:.0f} | {s['sieve_plain_ms']:.0f} | {s['sieve_fast_ms']:.1f} | "
-              f"{s['pass_ms']:.2f} | {s['range_s']:.4g} |")
+              f"{s['pass_ms']:.2f} | {s['range_s'] + own_seconds(a, a):.4g} |")
 
 
 main()

@@ -31,10 +31,26 @@ struct CostPiece {
   double seconds_per_pair;
 };
 
-// Seconds of one thread for ranges: a * pairs with a from the pieces, plus b per range.
+// The cost per pair of one of the class's smallest iq, measured on its own pairs alone. Each of
+// them meets few q and pairs with them from range n_floor / iq / 10^6 to range
+// n_ceiling / iq / 10^6 whatever the others do, and where few iq meet a range, one of them decides
+// much of its cost: iq = 70 of the 10-digit class (σ(70)/70 = 2.06) leaves after range 142, one
+// iq in fourteen there, and the ranges before it cost 0.91 s each, the ranges after 0.54 s. So
+// these iq are priced one by one and the pieces price the pairs of the others.
+struct IqCost {
+  uint64_t iq;
+  double seconds_per_pair;
+};
+
+// Seconds of one thread for ranges: the pairs of each of own_iqs at its own cost, the other pairs
+// at a from the pieces, plus b per range.
 struct RangeCostModel {
   std::span<const CostPiece> pieces;  // ascending first_range, the first one 0
   double seconds_per_range;           // b: the window sieve and the scan's pass over the window
+  std::span<const IqCost> own_iqs{};  // ascending iq, each of them priced alone
+  // The cost per pair of all iq together, piece by piece (the own iq's pairs at their cost): what
+  // a class without a model of its own moves to its ranges, where its own iq cost other amounts.
+  std::span<const CostPiece> all_iq_pieces{};
 };
 
 // The fast path's models for the 15-, 16- and 10-digit classes with their full lists, measured
@@ -46,7 +62,12 @@ extern const RangeCostModel ten_digit_cost;
 // The model of the class of D digits, or null for a class not measured (yet).
 const RangeCostModel* class_cost_model(int32_t digits);
 
-// The estimated single-thread seconds of ranges first ... last: for each piece, a times the
-// estimated pairs of the span's part in it, plus b per range.
+// The estimated pairs of ranges first ... last with the one value iq, as estimated_pairs counts
+// them.
+double estimated_iq_pairs(uint64_t iq, uint64_t first, uint64_t last, const DigitClass& bounds);
+
+// The estimated single-thread seconds of ranges first ... last: the pairs of each own iq that iqs
+// holds at its cost; for each piece, a times the estimated pairs of the other iq in the span's
+// part in it; plus b per range.
 double estimated_seconds(const RangeCostModel& model, std::span<const uint64_t> iqs, uint64_t first, uint64_t last,
                          const DigitClass& bounds);

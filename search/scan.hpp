@@ -3,6 +3,7 @@
 // fast scan the fast arithmetic (scan_paths.hpp); both write the same lines. What
 // they share is here.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "search/iq_list_arrays.hpp"
@@ -58,4 +59,10 @@ struct IqPrefix {
   void lower_to(uint64_t limit) {
     while (top >= 0 && iq_values[top] > limit) --top;
   }
+
+  // The first index from which every iq is above x (iq_count when none is): where a walk down
+  // from the end of the ascending list stops. For a window's first q a search, since in the high
+  // ranges only the smallest iq pair with its q, and a walk would read the whole list (12 million
+  // entries for 16 digits) before the first pair.
+  int64_t first_above(uint64_t x) const { return std::upper_bound(iq_values, iq_values + iq_count, x) - iq_values; }
 };

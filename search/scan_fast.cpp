@@ -64,13 +64,19 @@ void scan_window_fast(const Window& w, const SearchConfig& config, RangeOutput& 
   // entry's progress line.
   std::unique_ptr<SequenceLanes> lanes;
   if (config.lanes) lanes = std::make_unique<SequenceLanes>(config, out, stats);
+  bool first_q = true;
   for (int32_t i = entries.first; i < entries.end; ++i) {
     if (w.window_rest[i] == 0) continue;
     const uint64_t q = w.window_q[i];
+    const uint64_t floor_iq = bounds.n_floor / q;
+    if (first_q) {  // both ends found by search: the same indices as the walks from the list's end
+      iq.top = iq.first_above(bounds.n_ceiling / q) - 1;
+      bottom = iq.first_above(floor_iq);
+      first_q = false;
+    }
     // q grows with i, so n_floor div q only shrinks, and bottom only moves down too.
     iq.lower_to(bounds.n_ceiling / q);
     const int64_t top = iq.top;
-    const uint64_t floor_iq = bounds.n_floor / q;
     while (bottom > 0 && iq_values[bottom - 1] > floor_iq) --bottom;
     const uint64_t sigma_q = w.window_sigma[i];
     count_scan(stats, &ScanStats::pairs_examined, static_cast<uint64_t>(top + 1));

@@ -9,8 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "search/digit_class.hpp"
+#include "app/iq_list_parallel.hpp"
+#include "app/iq_list_parse.hpp"
 #include "app/work_estimate.hpp"
+#include "search/digit_class.hpp"
 #include "search/iq_list_rules.hpp"
 #include "tools/plan_costs.hpp"
 #include "tools/plan_units.hpp"
@@ -18,7 +20,7 @@
 namespace {
 
 const char usage_text[] =
-    "Usage: valdrin-plan --digits D [--span A B] (--units N | --hours H)\n"
+    "Usage: valdrin-plan --digits D [--span A B] (--units N | --hours H) [--iq-list F]\n"
     "Cuts ranges A to B of the D-digit class (default: the whole class, 0 to its last range)\n"
     "into work units of about equal estimated cost, each whole ranges or a slice of one heavy\n"
     "range, so that every pair of the span lies in exactly one unit. Each unit is printed on a\n"
@@ -30,6 +32,8 @@ const char usage_text[] =
     "  --units N    N units, 1 to 1000000\n"
     "  --hours H    units of about H hours each of one thread of the machine the cost model\n"
     "               was measured on (doc/search-speed.md)\n"
+    "  --iq-list F  plan for the iq list in file F (any part of the class's list) instead of the\n"
+    "               class's full list; each unit's command line then names F too\n"
     "  --verbose    each unit's estimated seconds on standard error too\n"
     "  --help       show this text\n"
     "\n"
@@ -67,6 +71,7 @@ struct PlanRequest {
   double hours = 0;    // 0: not given
   bool help = false;
   bool verbose = false;
+  std::string iq_list;  // empty: the class's full list
 };
 
 // Reads the arguments into r; a non-empty result is the complaint.
@@ -78,6 +83,10 @@ std::string read_request(const std::vector<std::string_view>& args, PlanRequest&
       r.help = true;
     } else if (a == "--verbose") {
       r.verbose = true;
+    } else if (a == "--iq-list") {
+      if (value(1).empty()) return "--iq-list needs a file name";
+      r.iq_list = std::string(value(1));
+      ++i;
     } else if (a == "--digits") {
       uint64_t d = 0;
       if (!parse_whole(value(1), d) || d < min_class_digits || d > max_class_digits) {
@@ -115,9 +124,10 @@ std::string read_request(const std::vector<std::string_view>& args, PlanRequest&
   return "";
 }
 
-// The valdrin command line of a unit.
-std::string command_line(int32_t digits, const PlanUnit& u) {
+// The valdrin command line of a unit (iq_list: the list file it names, or none).
+std::string command_line(int32_t digits, const std::string& iq_list, const PlanUnit& u) {
   std::string line = "valdrin --digits " + std::to_string(digits);
+  if (!iq_list.empty()) line += " --iq-list " + iq_list;
   if (u.slice()) line += " --slice " + slice_text({u.first_block, u.end_block});
   return line + " " + std::to_string(u.first) + " " + std::to_string(u.last);
 }
@@ -142,7 +152,23 @@ int main(int argc, char** argv) {
                   "-digit class");
   }
   std::vector<uint64_t> iqs;
-  for (const iq_pair& p : generate_iq_list(bounds.n_ceiling)) iqs.push_back(p.iq);
+  if (r.iq_list.empty()) {
+    for (const iq_pair& p : generate_iq_list(bounds.n_ceiling)) iqs.push_back(p.iq);
+  } else {
+    // The list as valdrin reads it, with the same checks (ascending, the class's rules).
+    std::vector<uint64_t> values(static_cast<size_t>(bounds.list_capacity)), sums(values.size());
+    IqListParse p;
+    p.values = values.data();
+    p.sums = sums.data();
+    p.capacity = bounds.list_capacity;
+    iq_list_read_file_parallel(p, r.iq_list.c_str(), 1);
+    if (p.fault != IqListFault::none) {
+      std::string message = iq_list_fault_message(p, r.iq_list.c_str());
+      if (message.rfind("valdrin: ", 0) == 0) message.erase(0, 9);  // this program names itself
+      return refuse(message);
+    }
+    iqs.assign(values.begin(), values.begin() + p.count);
+  }
   const WorkEstimate model(iqs, bounds);
   const double total = model.of(r.first, r.last);
   uint64_t units = r.units;
@@ -161,8 +187,9 @@ int main(int argc, char** argv) {
   const std::vector<PlanUnit> plan = cut_plan(class_plan_costs(model, iqs, bounds), r.first, r.last, units);
   double most = 0, least = plan.empty() ? 0 : plan[0].seconds;
   for (const PlanUnit& u : plan) {
-    std::printf("%s\n", command_line(r.digits, u).c_str());
-    if (r.verbose) std::fprintf(stderr, "%.6g s: %s\n", u.seconds, command_line(r.digits, u).c_str());
+    const std::string line = command_line(r.digits, r.iq_list, u);
+    std::printf("%s\n", line.c_str());
+    if (r.verbose) std::fprintf(stderr, "%.6g s: %s\n", u.seconds, line.c_str());
     most = std::max(most, u.seconds);
     least = std::min(least, u.seconds);
   }

@@ -49,9 +49,13 @@ TEST(WorkEstimate, TimeLeftOfAWholeClassFromItsWork) {
   const uint64_t last = times.size() - 1;
   double total = 0;
   for (const double t : times) total += t;
+  // Recorded on one thread of a quiet machine, the model measured the same day: off by -1, -4, -15
+  // and -15 % after 10, 25, 50 and 75 % of the time (with a model of per-range pieces only,
+  // measured a day before on a loaded machine, and a recording on three threads at load 14 to 23:
+  // +14, +21, +59 and +31 %).
   const struct {
     double share, within;  // of the time actually left
-  } points[] = {{0.1, 0.25}, {0.25, 0.25}, {0.5, 1.0}, {0.75, 1.0}};
+  } points[] = {{0.1, 0.1}, {0.25, 0.1}, {0.5, 0.25}, {0.75, 0.25}};
   for (const auto [share, within] : points) {
     // The ranges in order until their time reaches share of the whole.
     double elapsed = 0;
@@ -94,10 +98,13 @@ TEST(WorkEstimate, MeasuredClassesTakeTheirOwnModel) {
 TEST(WorkEstimate, PiecesMoveWithTheClass) {
   const std::vector<uint64_t> iqs = {8, 12, 16};
   ASSERT_EQ(class_cost_model(11), nullptr);
+  // A class without a model moves the 15-digit pieces of all iq together.
   const WorkEstimate fifteen(iqs, digit_class(15)), eleven(iqs, digit_class(11));
-  EXPECT_NEAR(eleven.of(8320, 8320) / eleven.of(8340, 8340),
-              fifteen.of(83200000, 83200000) / fifteen.of(83400000, 83400000), 1e-9);
+  const RangeCostModel all{.pieces = fifteen_digit_cost.all_iq_pieces, .seconds_per_range = fifteen_digit_cost.seconds_per_range};
+  const auto fifteen_all = [&](uint64_t a) { return estimated_seconds(all, iqs, a, a, digit_class(15)); };
+  EXPECT_NEAR(eleven.of(8320, 8320) / eleven.of(8340, 8340), fifteen_all(83200000) / fifteen_all(83400000), 1e-9);
   EXPECT_GT(eleven.of(8320, 8320), 5 * eleven.of(8340, 8340));  // iq = 12 leaves at range 8333
+  EXPECT_GT(fifteen.of(83200000, 83200000), 5 * fifteen.of(83400000, 83400000));
   EXPECT_EQ(eleven.of(5, 4), 0.0);
 }
 

@@ -111,6 +111,41 @@ TEST_F(RangeCost, SpanSecondsAreTheSumOverItsRanges) {
   EXPECT_EQ(estimated_seconds(m, *iqs, 9, 8, small_class), 0.0);
 }
 
+// The own iq of a model are priced alone: their pairs at their own cost, the other iq's at the
+// pieces', range by range; an own iq the list lacks adds nothing; and the pairs of one iq follow
+// an enumeration of its q.
+TEST_F(RangeCost, OwnIqArePricedAlone) {
+  const CostPiece pieces[] = {{0, 2e-6}, {40, 1e-6}};
+  const IqCost own[] = {{1000, 9e-6}, {1002, 5.0}, {1024, 3e-7}};  // 1002 = 2 * 3 * 167: not listed
+  const RangeCostModel m{.pieces = pieces, .seconds_per_range = 0.01, .own_iqs = own};
+  double sum = 0;
+  for (uint64_t a = 0; a <= small_class_last_range; ++a) {
+    const double p1000 = estimated_iq_pairs(1000, a, a, small_class), p1024 = estimated_iq_pairs(1024, a, a, small_class);
+    const double others = estimated_pairs(*iqs, a, a, small_class) - p1000 - p1024;
+    const double want = 0.01 + 9e-6 * p1000 + 3e-7 * p1024 + (a < 40 ? 2e-6 : 1e-6) * others;
+    EXPECT_NEAR(estimated_seconds(m, *iqs, a, a, small_class), want, 1e-9 * want) << "range " << a;
+    sum += want;
+  }
+  EXPECT_NEAR(estimated_seconds(m, *iqs, 0, small_class_last_range, small_class), sum, 1e-9 * sum);
+  // iq = 1000 pairs with q from 10^7 + 1 to 10^8: ranges 10 to 99 only.
+  EXPECT_EQ(estimated_iq_pairs(1000, 0, 9, small_class), 0.0);
+  EXPECT_GT(estimated_iq_pairs(1000, 10, 10, small_class), 0.0);
+  for (uint64_t a : {10ULL, 55ULL, 99ULL}) {
+    uint64_t live = 0;
+    for (uint64_t q = range_start(a); q < range_start(a) + window_size; ++q) {
+      bool is_live = true;
+      for (uint64_t p : {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53}) is_live = is_live && q % p != 0;
+      if (is_live && 1000 * q > small_class.n_floor && 1000 * q <= small_class.n_ceiling) ++live;
+    }
+    EXPECT_NEAR(estimated_iq_pairs(1000, a, a, small_class), static_cast<double>(live), 0.005 * static_cast<double>(live))
+        << "range " << a;
+  }
+  // Without own iq every pair is the pieces'.
+  const RangeCostModel plain{.pieces = pieces, .seconds_per_range = 0.01};
+  EXPECT_NEAR(estimated_seconds(plain, *iqs, 50, 50, small_class),
+              0.01 + 1e-6 * estimated_pairs(*iqs, 50, 50, small_class), 1e-12);
+}
+
 // The measured models start at range 0, ascend and stay positive; only measured classes have one.
 TEST(ClassCostModels, PiecesCoverTheClassInOrder) {
   for (int32_t digits : {15, 16, 10}) {
@@ -119,8 +154,12 @@ TEST(ClassCostModels, PiecesCoverTheClassInOrder) {
     ASSERT_FALSE(m->pieces.empty());
     EXPECT_EQ(m->pieces[0].first_range, 0u);
     for (size_t i = 1; i < m->pieces.size(); ++i) EXPECT_LT(m->pieces[i - 1].first_range, m->pieces[i].first_range);
-    for (const CostPiece& p : m->pieces) EXPECT_GT(p.seconds_per_pair, 0);
+    // Past the last range an iq above the own ones meets, the pieces price nothing.
+    for (const CostPiece& p : m->pieces) EXPECT_GE(p.seconds_per_pair, 0);
+    EXPECT_GT(m->pieces[0].seconds_per_pair, 0);
     EXPECT_GT(m->seconds_per_range, 0);
+    for (size_t i = 1; i < m->own_iqs.size(); ++i) EXPECT_LT(m->own_iqs[i - 1].iq, m->own_iqs[i].iq);
+    for (const IqCost& c : m->own_iqs) EXPECT_GT(c.seconds_per_pair, 0);
   }
   EXPECT_EQ(class_cost_model(15), &fifteen_digit_cost);
   EXPECT_EQ(class_cost_model(16), &sixteen_digit_cost);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,6 +65,48 @@ TEST(PlanProgram, BadArgumentsRefused) {
                  "10001 units are more than the span's 10000 blocks");
   expect_refused(plan, {"--digits", "8", "--units", "3", "extra"}, "unexpected argument \"extra\"");
   expect_refused(plan, {"--digits", "8", "--units", "3", "--threads", "2"}, "unexpected argument \"--threads\"");
+  expect_refused(plan, {"--digits", "8", "--units", "3", "--iq-list"}, "valdrin-plan: --iq-list needs a file name");
+  expect_refused(plan, {"--digits", "8", "--units", "3", "--iq-list", "missing.txt"},
+                 "valdrin-plan: cannot open the iq list file missing.txt");
+}
+
+// With --iq-list the plan is cut for that list and each unit names it: the class's full list gives
+// the plan without it, a list without its iq up to 1,000 (most of the class's pairs) a smaller
+// estimate; a list out of order is refused as valdrin refuses it.
+TEST(PlanProgram, PlansForTheListItIsGiven) {
+  TempDir dir;
+  ASSERT_EQ(run_process({VALDRIN_IQLIST_BINARY, "--digits", "8", "-o", "full.txt"}, dir.path).exit_code, 0);
+  {
+    std::ifstream in(dir.path / "full.txt");
+    std::ofstream cut(dir.path / "cut.txt"), bad(dir.path / "bad.txt");
+    for (uint64_t iq = 0, sigma = 0; in >> iq >> sigma;)
+      if (iq > 1000) cut << iq << " " << sigma << "\n";
+    bad << "12 28\n8 15\n";
+  }
+  const auto estimate = [](const ProcessResult& r) {
+    const size_t at = r.err.find("estimated ");
+    return at == std::string::npos ? -1.0 : std::stod(r.err.substr(at + 10));
+  };
+  const ProcessResult plain = run_process({VALDRIN_PLAN_BINARY, "--digits", "8", "--units", "12"}, dir.path);
+  const ProcessResult full =
+      run_process({VALDRIN_PLAN_BINARY, "--digits", "8", "--units", "12", "--iq-list", "full.txt"}, dir.path);
+  const ProcessResult cut =
+      run_process({VALDRIN_PLAN_BINARY, "--digits", "8", "--units", "12", "--iq-list", "cut.txt"}, dir.path);
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  ASSERT_EQ(full.exit_code, 0) << full.err;
+  ASSERT_EQ(cut.exit_code, 0) << cut.err;
+  std::string named;
+  for (std::string line : lines_of(plain.out)) named += line.insert(18, " --iq-list full.txt") + "\n";
+  EXPECT_EQ(full.out, named);
+  EXPECT_DOUBLE_EQ(estimate(full), estimate(plain));
+  EXPECT_GT(estimate(cut), 0);
+  EXPECT_LT(estimate(cut), 0.9 * estimate(full));
+  for (const std::string& line : lines_of(cut.out)) EXPECT_EQ(line.rfind("valdrin --digits 8 --iq-list cut.txt ", 0), 0u) << line;
+  const ProcessResult bad =
+      run_process({VALDRIN_PLAN_BINARY, "--digits", "8", "--units", "3", "--iq-list", "bad.txt"}, dir.path);
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_NE(bad.err.find("valdrin-plan: bad.txt, line 2: iq \"8\" is below the iq 12 before it"), std::string::npos) << bad.err;
 }
 
 TEST(PlanProgram, SliceThatDoesNotFitRefused) {
