@@ -8,6 +8,8 @@
 
 int curve_lanes_plan(uint64_t n) { return ecm_plan_index(64 - __builtin_clzll(n)); }
 
+int curve_lanes_plan_for(uint64_t n, int curve) { return curve == 0 ? 0 : curve_lanes_plan(n); }
+
 void curve_lanes_run(const KernelSet& kernels, int plan, int count, const uint64_t* n, const int* curve,
                      uint64_t* factor) {
   uint64_t lane_n[curve_lanes_batch], z[curve_lanes_batch], product[curve_lanes_batch];

@@ -12,8 +12,14 @@ struct KernelSet;
 // Numbers per batch; a batch takes one parameter set.
 constexpr int curve_lanes_batch = 16;
 
-// The parameter set of n (odd, below 2^63) in the lanes: the one ecm_factor takes.
+// The parameter set of n (odd, below 2^63) by its size: the one ecm_factor takes.
 int curve_lanes_plan(uint64_t n);
+
+// The parameter set of a part's curve in the search's lanes: the first curve (curve 0) takes the
+// smallest set (most parts have a factor it finds, at about half the cost of the set of their
+// size: range 975189000 of the 17-digit class about 6 % faster), the further curves the set of
+// the part's size.
+int curve_lanes_plan_for(uint64_t n, int curve);
 
 // For i < count (1 <= count <= curve_lanes_batch): factor[i] is a divisor d of n[i] with
 // 1 < d < n[i] found by curve curve[i] (< suyama_curve_count) of the parameter set `plan`, or 0

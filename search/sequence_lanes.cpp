@@ -159,7 +159,7 @@ struct SequenceLanes::Impl {
   }
 
   // The composite part a.splitting of lane i goes to the rho slots, to the curve lanes, or at
-  // once to find_factor.
+  // once to find_factor. (A part the rho slots do not split goes to the curve lanes too.)
   void queue_split(int i) {
     Lane& a = lanes[i];
     if (a.splitting < rho.limit()) {
@@ -168,7 +168,7 @@ struct SequenceLanes::Impl {
     }
     if (a.splitting < kernels.curve_limit) {
       a.curve = 0;
-      curve_wait[curve_lanes_plan(a.splitting)].push_back(i);
+      curve_wait[curve_lanes_plan_for(a.splitting, 0)].push_back(i);
       return;
     }
     split(a, a.splitting, find_factor(a.splitting));
@@ -177,8 +177,9 @@ struct SequenceLanes::Impl {
 
   // One batch of the curve lanes on the last count (1 to curve_lanes_batch) lanes waiting with
   // parameter set plan: each part takes its next curve, and with fewer parts than lanes the
-  // further lanes take the parts' following curves. A part that found no factor waits for its
-  // next curves, until they are spent: find_factor then splits it.
+  // further lanes take the parts' following curves (of the same set). A part that found no factor
+  // waits for its next curves (in the queue of their set, curve_lanes_plan_for), until they are
+  // spent: find_factor then splits it.
   void curve_batch(int plan, int count) {
     std::vector<int>& waiting = curve_wait[plan];
     const size_t from = waiting.size() - static_cast<size_t>(count);
@@ -209,7 +210,7 @@ struct SequenceLanes::Impl {
         split(a, a.splitting, found);
         curve_done.push_back(i);
       } else {
-        waiting.push_back(i);
+        curve_wait[curve_lanes_plan_for(a.splitting, a.curve)].push_back(i);
       }
     }
     waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(from),
@@ -421,6 +422,12 @@ struct SequenceLanes::Impl {
       const int i = slot_lane[s];
       Lane& a = lanes[i];
       uint64_t f = rho.result(s);
+      if (f == 0 && a.splitting < kernels.curve_limit) {
+        // The walk's budget is spent: the part's factors are large, and the curve lanes go on.
+        a.curve = 0;
+        curve_wait[curve_lanes_plan_for(a.splitting, 0)].push_back(i);
+        continue;
+      }
       if (f == 0) f = find_factor(a.splitting);
       split(a, a.splitting, f);
       run(i);

@@ -6,6 +6,9 @@
 // into per-segment buckets first, so each segment sees only its own hits.
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -66,12 +69,65 @@ struct BucketEntry {
   uint32_t p;
 };
 
-// The working memory of one thread's sieve, kept from window to window.
+// The working memory of one sieve, kept from window to window.
 struct Scratch {
   std::vector<uint64_t> live = std::vector<uint64_t>(live_words);  // bit k: start + k has no factor <= 53
   std::array<std::vector<BucketEntry>, segment_count> buckets;
   std::vector<uint32_t> next;                              // per small prime: its next offset
   std::vector<uint64_t> inverse;                           // per small prime: p^-1 mod 2^64
+};
+
+// The scratches not in use, owned by the process: a sieve takes one (or a new one) and gives it
+// back when it ends, so each running sieve has its own and their buffers are kept from window to
+// window. Not a thread_local: MinGW-w64 frees a thread's emulated thread-local storage before it
+// runs the destructors of that thread's thread_local objects, so a thread_local Scratch freed
+// its vectors from freed memory when its thread ended (under Wine every Windows run did, and it
+// crashed where that memory had been used again).
+class ScratchPool {
+ public:
+  std::unique_ptr<Scratch> take() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!free_.empty()) {
+        std::unique_ptr<Scratch> s = std::move(free_.back());
+        free_.pop_back();
+        return s;
+      }
+    }
+    return std::make_unique<Scratch>();
+  }
+  // Without memory for the list the scratch is freed instead (s still owns it then).
+  void give_back(std::unique_ptr<Scratch> s) noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    try {
+      free_.push_back(std::move(s));
+    } catch (const std::bad_alloc&) {
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Scratch>> free_;
+};
+
+// Never destroyed, so that a sieve still running while the process ends never meets a pool that
+// is gone.
+ScratchPool& scratch_pool() {
+  static ScratchPool* const pool = new ScratchPool;
+  return *pool;
+}
+
+// A scratch of the pool for the time of one sieve, given back however the sieve ends.
+class PooledScratch {
+ public:
+  PooledScratch() : s_(scratch_pool().take()) {}
+  ~PooledScratch() { scratch_pool().give_back(std::move(s_)); }
+  PooledScratch(const PooledScratch&) = delete;
+  PooledScratch& operator=(const PooledScratch&) = delete;
+  Scratch& operator*() { return *s_; }
+
+ private:
+  std::unique_ptr<Scratch> s_;
 };
 
 inline bool is_live(const Scratch& s, uint64_t k) { return (s.live[k >> 6] >> (k & 63)) & 1; }
@@ -165,7 +221,8 @@ void sieve_window_fast(Window& w, uint64_t start, const SievingPrimes& sieving) 
   if (max_p > sieving.bound()) {
     throw std::logic_error("sieve_window_fast: the sieving primes end below the square root of the window");
   }
-  thread_local Scratch s;
+  PooledScratch pooled;
+  Scratch& s = *pooled;
   const std::span<const uint32_t> primes = sieving.all();
   const size_t end = sieving.count_up_to(max_p);                     // primes[0 ... end) are used
   const size_t small_end = std::min(end, sieving.count_up_to(segment_size - 1));

@@ -20,6 +20,7 @@
 #include "app/boinc/work_unit.hpp"
 #include "app/file_names.hpp"
 #include "app/run_control.hpp"
+#include "app/run_lock.hpp"
 #include "platform/process.hpp"
 #include "search/search_config.hpp"
 #include "search/iq_list_rules.hpp"
@@ -79,6 +80,16 @@ std::string unit_checkpoint_name(const WorkUnit& unit) {
                               unit.slice);
 }
 
+// Whether another process holds the lock of the unit's files in the slot (the search refuses to
+// start then, with status 2, as it does for a checkpoint it cannot continue).
+bool unit_files_in_use(const WorkUnit& unit) {
+  if (!take_span_lock(unit.digits, static_cast<int64_t>(unit.first), static_cast<int64_t>(unit.last), unit.slice)) {
+    return true;
+  }
+  release_span_lock();
+  return false;
+}
+
 // The search of the unit's span (or slice) with the client's hooks; the run's exit status.
 int search_unit(const WorkUnit& unit, int32_t threads) {
   const std::string checkpoint = unit_checkpoint_name(unit);
@@ -126,6 +137,14 @@ int run_task(int32_t nthreads) {
     return 2;
   }
   int status = search_unit(unit, threads);
+  if (status == 2 && unit_files_in_use(unit)) {
+    // Another process holds the unit's files (the worker of an earlier instance, left running
+    // when that instance was killed): nothing of them is touched, and the client starts the task
+    // again later, when that process has ended.
+    log_line("the unit's files are in use by another process: the task is to start again later");
+    boinc_temporary_exit(60, "valdrin: the unit's files are in use by an earlier instance", false);
+    return 0;
+  }
   if (status == 2) {
     // A checkpoint that cannot be continued (damaged, of files that are gone): the unit is
     // searched afresh.

@@ -1,8 +1,12 @@
 // The BOINC app valdrin_boinc in BOINC's standalone mode (no client): its logical files resolved
 // through BOINC's link files, its threads and checkpoint period from the task's init data, its
 // outputs those of valdrin run by hand, the progress it reports, a restart that continues from
-// the checkpoint, a checkpoint it cannot continue, a faulty unit, and valdrin's own command line.
+// the checkpoint, a checkpoint it cannot continue, files held by another process, a faulty unit,
+// and valdrin's own command line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -84,32 +88,74 @@ TEST(BoincApp, SliceUnitWritesTheOutputsOfValdrinSlice) {
   EXPECT_EQ(read_file(s.project / "digest_out"), direct.digest);
   EXPECT_EQ(read_file(s.project / "cycles_out"), direct.cycles);
   EXPECT_NE(s.log().find("unit valdrin_d8_0-0_slice_2500-5000 on 2 threads"), std::string::npos) << s.log();
-  EXPECT_TRUE(fs::exists(s.slot / "checkpoint_korvat_d8_0-0_slice_2500-5000.txt"));
 }
 
-// A task started again in its slot continues from the checkpoint there; one whose checkpoint
-// cannot be continued searches its unit afresh. Either way the outputs are those of valdrin.
+// A task started again in its slot continues from the checkpoint there (a span's or a slice's);
+// one whose checkpoint cannot be continued searches its unit afresh. Either way the outputs are
+// those of valdrin.
 TEST(BoincApp, RestartContinuesFromTheCheckpoint) {
-  const DirectRun direct;
+  const DirectRun span, slice("2500-5000");
+  const std::string slice_unit = "valdrin work unit 1\ndigits 8\nranges 0 0\nslice 2500-5000\n";
   const struct {
     const char* name;
+    std::string unit;
+    const DirectRun* direct;
+    std::string checkpoint;
     bool damage;
     const char* logged;
   } cases[] = {
-      {"restart", false, "continuing from the checkpoint checkpoint_korvat_d8_2-4.txt"},
-      {"damaged checkpoint", true, "the checkpoint cannot be continued: searching the unit afresh"},
+      {"restart", unit_2_4, &span, "checkpoint_korvat_d8_2-4.txt", false,
+       "continuing from the checkpoint checkpoint_korvat_d8_2-4.txt"},
+      {"restart of a slice", slice_unit, &slice, "checkpoint_korvat_d8_0-0_slice_2500-5000.txt", false,
+       "continuing from the checkpoint checkpoint_korvat_d8_0-0_slice_2500-5000.txt"},
+      {"damaged checkpoint", unit_2_4, &span, "checkpoint_korvat_d8_2-4.txt", true,
+       "the checkpoint cannot be continued: searching the unit afresh"},
   };
   for (const auto& c : cases) {
-    Slot s(unit_2_4);
+    Slot s(c.unit);
     ASSERT_EQ(s.run().exit_code, 0) << c.name << s.log();
+    ASSERT_TRUE(fs::exists(s.slot / c.checkpoint)) << c.name;
     s.clear_outputs();
-    if (c.damage) write_file(s.slot / "checkpoint_korvat_d8_2-4.txt", "valdrin checkpoint 4\nnot a field\n");
+    if (c.damage) write_file(s.slot / c.checkpoint, "valdrin checkpoint 4\nnot a field\n");
     const ProcessResult r = s.run();
     ASSERT_EQ(r.exit_code, 0) << c.name << r.err << s.log();
     EXPECT_NE(s.log().find(c.logged), std::string::npos) << c.name << s.log();
-    EXPECT_EQ(read_file(s.project / "digest_out"), direct.digest) << c.name;
-    EXPECT_EQ(read_file(s.project / "cycles_out"), direct.cycles) << c.name;
+    EXPECT_EQ(s.digest(), c.direct->digest) << c.name;
+    EXPECT_EQ(s.cycles(), c.direct->cycles) << c.name;
   }
+}
+
+// A task whose files another process holds (an earlier instance's worker still running) touches
+// nothing of them: it asks the client to start it again later, and then continues from its
+// checkpoint.
+TEST(BoincApp, FilesHeldByAnotherProcessAreLeftAndTheTaskStartsAgainLater) {
+  const DirectRun direct;
+  Slot s(unit_2_4);
+  ASSERT_EQ(s.run().exit_code, 0) << s.log();
+  s.clear_outputs();
+  const fs::path checkpoint = s.slot / "checkpoint_korvat_d8_2-4.txt";
+  const std::string recorded = read_file(checkpoint);
+  {
+    // The lock as a running valdrin holds it.
+    const int fd = ::open((s.slot / "lock_korvat_d8_2-4.txt").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const std::string holder = "host grid\npid 12345\n";
+    ASSERT_EQ(::write(fd, holder.data(), holder.size()), static_cast<ssize_t>(holder.size()));
+    const ProcessResult r = s.run();
+    ::close(fd);
+    EXPECT_EQ(r.exit_code, 0) << r.err << s.log();
+    EXPECT_NE(s.log().find("the unit's files are in use by another process"), std::string::npos) << s.log();
+    EXPECT_NE(s.log().find("by process 12345 on host grid"), std::string::npos) << s.log();
+    EXPECT_EQ(read_file(s.slot / "boinc_temporary_exit").rfind("60\n", 0), 0u) << s.log();
+    EXPECT_EQ(read_file(checkpoint), recorded);
+    EXPECT_FALSE(fs::exists(s.project / "digest_out"));
+  }
+  const ProcessResult again = s.run();
+  ASSERT_EQ(again.exit_code, 0) << again.err << s.log();
+  EXPECT_NE(s.log().find("continuing from the checkpoint checkpoint_korvat_d8_2-4.txt"), std::string::npos) << s.log();
+  EXPECT_EQ(s.digest(), direct.digest);
+  EXPECT_EQ(s.cycles(), direct.cycles);
 }
 
 TEST(BoincApp, FaultyUnitEndsTheTaskWithoutOutputs) {

@@ -2,7 +2,8 @@
 // checkpoints and (dates and seconds masked) work logs; a folder with non-ASCII characters and a
 // list with CRLF line ends; Ctrl+C (Wine turns SIGINT into CTRL_C_EVENT) and killing the Wine
 // process at several moments, each resumed to the same files; a run begun on Linux resumed under
-// Wine and the other way round; a second run of a span refused.
+// Wine and the other way round; a second run of a span refused; no free of freed memory when the
+// threads of a run end.
 #include "wine_support.hpp"
 
 namespace {
@@ -34,6 +35,20 @@ TEST(WineRun, SixDigitClassGivesTheFilesOfLinux) {
     EXPECT_EQ(cmp.exit_code, 0) << cmp.out << cmp.err;
     EXPECT_NE(cmp.out.find("disagree: 0\n"), std::string::npos) << cmp.out;
   }
+}
+
+// Wine's heap reports every free of a pointer that is no block of it (one freed already, or freed
+// memory read as a pointer): a run on several threads, whose threads end with the run, frees none.
+TEST(WineRun, ThreadsEndWithoutAFreeOfFreedMemory) {
+  const RunFiles reference = linux_reference(8, "2", "4");
+  const SpanRun run(8, "2", "4");
+  std::vector<std::string> args = valdrin(Build::windows, {"--threads", "3", "--digits", "8", "2", "4"});
+  ::setenv("WINEDEBUG", "err+heap,warn+heap", 1);
+  const ProcessResult r = run_process(args, run.dir.path);
+  ::setenv("WINEDEBUG", "-all", 1);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(count_of(r.err, ":heap:"), 0u) << r.err.substr(0, 2000);
+  EXPECT_EQ(read_file(run.span.digest()), reference.digest);
 }
 
 TEST(WineRun, NonAsciiFolderAndCrlfListGiveTheSameFiles) {
