@@ -465,6 +465,9 @@ constexpr int64_t check_ranges_15[] = {150000,   300000,   700000,   1500000,  3
 constexpr int64_t check_ranges_16[] = {3000000,   7000000,   15000000,  35000000,  70000000,  150000000,
                                        250000000, 450000000, 520000000, 580000000, 650000000, 750000000, 950000000};
 constexpr int64_t check_ranges_10[] = {15, 30, 70, 150, 250, 350, 450, 520, 580, 650, 750, 850, 950, 1050, 1200};
+constexpr int64_t check_ranges_17[] = {30000000,   70000000,   150000000,  350000000,  700000000,
+                                       1500000000, 2600000000, 4500000000, 5200000000, 5800000000,
+                                       6500000000, 7500000000, 9500000000};
 
 template <size_t N>
 void add_checks(benchmark::internal::Benchmark* b, const int64_t (&ranges)[N], int64_t digits) {
@@ -475,6 +478,7 @@ void add_checks(benchmark::internal::Benchmark* b, const int64_t (&ranges)[N], i
 BENCHMARK(BM_whole_range)->Name("BM_whole_range")->Apply([](auto* b) { add_checks(b, check_ranges_15, 15); });
 BENCHMARK(BM_whole_range)->Name("BM_whole_range_d16")->Apply([](auto* b) { add_checks(b, check_ranges_16, 16); });
 BENCHMARK(BM_whole_range)->Name("BM_whole_range_d10")->Apply([](auto* b) { add_checks(b, check_ranges_10, 10); });
+BENCHMARK(BM_whole_range)->Name("BM_whole_range_d17")->Apply([](auto* b) { add_checks(b, check_ranges_17, 17); });
 
 // The model's estimate of the whole 15-digit class and what computing it costs.
 void BM_class_estimate(benchmark::State& state) {

@@ -58,11 +58,12 @@ struct RangeCostModel {
   std::span<const CostPiece> all_iq_pieces{};
 };
 
-// The fast path's models for the 15-, 16- and 10-digit classes with their full lists, measured
+// The fast path's models for the 15-, 16-, 10- and 17-digit classes with their full lists, measured
 // as doc/search-speed.md ("The cost of a class") describes.
 extern const RangeCostModel fifteen_digit_cost;
 extern const RangeCostModel sixteen_digit_cost;
 extern const RangeCostModel ten_digit_cost;
+extern const RangeCostModel seventeen_digit_cost;
 
 // The model of the class of D digits, or null for a class not measured (yet).
 const RangeCostModel* class_cost_model(int32_t digits);

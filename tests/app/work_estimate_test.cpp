@@ -49,8 +49,8 @@ TEST(WorkEstimate, TimeLeftOfAWholeClassFromItsWork) {
   const uint64_t last = times.size() - 1;
   double total = 0;
   for (const double t : times) total += t;
-  // Recorded on one thread of a quiet machine, the model measured the same day: off by -6, -9, -18
-  // and -17 % after 10, 25, 50 and 75 % of the time (with a model of per-range pieces only,
+  // Recorded on one thread of a quiet machine, the model measured the same day: off by -5, -13, -17
+  // and -15 % after 10, 25, 50 and 75 % of the time (with a model of per-range pieces only,
   // measured a day before on a loaded machine, and a recording on three threads at load 14 to 23:
   // +14, +21, +59 and +31 %).
   const struct {
@@ -82,7 +82,7 @@ TEST(WorkEstimate, StatusLineTakesTheTimeLeftFromTheWork) {
 // so its work per pair is the same there.
 TEST(WorkEstimate, MeasuredClassesTakeTheirOwnModel) {
   const std::vector<uint64_t> iqs = {8, 12, 16, 20};
-  for (const int32_t digits : {10, 15, 16}) {
+  for (const int32_t digits : {10, 15, 16, 17}) {
     SCOPED_TRACE(digits);
     const DigitClass bounds = digit_class(digits);
     const RangeCostModel* own = class_cost_model(digits);

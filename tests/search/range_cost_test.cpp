@@ -169,7 +169,7 @@ TEST_F(RangeCost, OwnIqArePricedAlone) {
 
 // The measured models start at range 0, ascend and stay positive; only measured classes have one.
 TEST(ClassCostModels, PiecesCoverTheClassInOrder) {
-  for (int32_t digits : {15, 16, 10}) {
+  for (int32_t digits : {15, 16, 10, 17}) {
     const RangeCostModel* m = class_cost_model(digits);
     ASSERT_NE(m, nullptr) << digits;
     ASSERT_FALSE(m->pieces.empty());
@@ -189,7 +189,8 @@ TEST(ClassCostModels, PiecesCoverTheClassInOrder) {
   EXPECT_EQ(class_cost_model(16), &sixteen_digit_cost);
   EXPECT_EQ(class_cost_model(10), &ten_digit_cost);
   EXPECT_EQ(class_cost_model(9), nullptr);
-  EXPECT_EQ(class_cost_model(17), nullptr);
+  EXPECT_EQ(class_cost_model(17), &seventeen_digit_cost);
+  EXPECT_EQ(class_cost_model(11), nullptr);
 }
 
 }  // namespace
