@@ -196,6 +196,16 @@ constexpr int64_t sample_ranges_10[] = {0,   1,   2,   3,   4,   5,   6,   7,   
 
 std::vector<int64_t> own_iqs_of(int32_t digits);
 
+// Whether the list of a limit holds the even iq, by the list's rules (53-smooth, the abundance
+// bound, the gcd rule): the benchmarks are registered before any list is read.
+bool listed_by_rules(uint64_t iq, uint64_t limit) {
+  uint64_t rest = iq;
+  for (const uint64_t p : iq_primes)
+    while (rest % p == 0) rest /= p;
+  const uint64_t sigma = sigma_trial(iq);
+  return rest == 1 && passes_abundance_bound(iq, sigma, limit) && has_deficient_gcd(iq, sigma);
+}
+
 // The sample ranges of a class and both sides of the last range that an iq above own_iq_bound
 // meets: from there on the own iq alone pair with the ranges, and the pieces price nothing.
 template <size_t N>
@@ -205,11 +215,7 @@ std::vector<int64_t> with_bulk_end(const int64_t (&ranges)[N], int32_t digits) {
   const std::vector<int64_t> own = own_iqs_of(digits);
   // The smallest listed iq above the bound: the first even number past it that the rules keep.
   for (uint64_t iq = own_iq_bound + 2;; iq += 2) {
-    uint64_t rest = iq;
-    for (const uint64_t p : iq_primes)
-      while (rest % p == 0) rest /= p;
-    const uint64_t sigma = sigma_trial(iq);
-    if (rest != 1 || !passes_abundance_bound(iq, sigma, bounds.n_ceiling) || !has_deficient_gcd(iq, sigma)) continue;
+    if (!listed_by_rules(iq, bounds.n_ceiling)) continue;
     const int64_t end = static_cast<int64_t>(bounds.n_ceiling / iq / window_size);
     all.push_back(end);
     all.push_back(end + 1);
@@ -349,14 +355,8 @@ void BM_iq_cost(benchmark::State& state) {
 std::vector<int64_t> own_iqs_of(int32_t digits) {
   const DigitClass bounds = digit_class(digits);
   std::vector<int64_t> own;
-  for (uint64_t iq = 2; iq <= own_iq_bound; iq += 2) {
-    uint64_t rest = iq;
-    for (const uint64_t p : iq_primes)
-      while (rest % p == 0) rest /= p;
-    const uint64_t sigma = sigma_trial(iq);
-    if (rest == 1 && passes_abundance_bound(iq, sigma, bounds.n_ceiling) && has_deficient_gcd(iq, sigma))
-      own.push_back(static_cast<int64_t>(iq));
-  }
+  for (uint64_t iq = 2; iq <= own_iq_bound; iq += 2)
+    if (listed_by_rules(iq, bounds.n_ceiling)) own.push_back(static_cast<int64_t>(iq));
   return own;
 }
 
