@@ -10,10 +10,12 @@ namespace {
 uint64_t span_first_q(uint64_t first) { return range_start(first); }
 uint64_t span_last_q(uint64_t last) { return last * window_size + window_size - 1; }
 
-// Cost per pair from range 0 up, measured single-threaded on 25/12/2026 on 42 sample ranges of
-// whole q with all their iq (doc/search-speed.md, "The cost of a class"), as bench/class_cost.py
-// prints it, divided by 1.666: the machine ran that much slower that day than on 24/12, when the
-// other figures of doc/ were taken (the median over the 19 sample ranges scanned whole both days).
+// The 15-digit class, measured single-threaded on 25/12/2026 from 08:30 UTC on an idle machine, as
+// bench/class_cost.py prints it (doc/search-speed.md, "The cost of a class"): the cost per pair of
+// each listed iq up to 400 over both halves of its q (BM_iq_cost), the pieces of all iq together
+// (what a class without a model moves), and the cost per pair of the other iq from range 0 up (44
+// sample ranges of whole q with all those iq; none from range 2,439,025 on, which only the own iq
+// meet).
 constexpr IqCost fifteen_digit_own_iqs[] = {
     {8, 1.005e-09, 1.016e-09}, {12, 1.123e-06, 1.280e-06}, {16, 8.237e-09, 8.812e-09},
     {18, 3.789e-08, 3.866e-08}, {20, 2.665e-06, 3.031e-06}, {32, 1.424e-07, 1.642e-07},
@@ -65,7 +67,7 @@ constexpr CostPiece fifteen_digit_pieces[] = {
     {2000000, 7.567e-07}, {2439024, 0.000e+00},
 };
 
-// The same for the 16-digit class (45 sample ranges, its full list of 12,136,449 entries).
+// The same for the 16-digit class (47 sample ranges, its full list of 12,136,449 entries).
 constexpr IqCost sixteen_digit_own_iqs[] = {
     {8, 6.886e-10, 9.125e-10}, {10, 7.403e-10, 6.228e-10}, {12, 1.405e-06, 1.666e-06},
     {16, 1.361e-08, 1.665e-08}, {18, 4.097e-08, 4.004e-08}, {20, 3.336e-06, 4.217e-06},
@@ -105,8 +107,8 @@ constexpr CostPiece sixteen_digit_pieces[] = {
     {24390243, 1.992e-09}, {24390244, 0.000e+00},
 };
 
-// The same for the 10-digit class (33 sample ranges, every one of ranges 0 ... 10, its full list
-// of 268,676 entries).
+// The same for the 10-digit class (35 sample ranges, every one of ranges 0 ... 10, its full list
+// of 268,676 entries; the least of three sittings).
 constexpr IqCost ten_digit_own_iqs[] = {
     {8, 1.171e-09, 7.485e-10}, {12, 4.341e-07, 4.977e-07}, {16, 3.614e-09, 4.349e-09},
     {18, 4.161e-08, 4.063e-08}, {20, 9.076e-07, 1.084e-06}, {32, 5.575e-08, 6.413e-08},
@@ -138,8 +140,8 @@ constexpr CostPiece ten_digit_pieces[] = {
     {24, 1.000e-06}, {25, 0.000e+00},
 };
 
-// The same for the 17-digit class (50 sample ranges of 2,000,000 pairs, its full list of
-// 24,000,000 entries).
+// The same for the 17-digit class (50 sample ranges of 2,000,000 pairs each; a first model, not
+// yet checked against whole ranges).
 constexpr IqCost seventeen_digit_own_iqs[] = {
     {8, 9.348e-10, 1.116e-09}, {10, 7.729e-10, 1.636e-09}, {12, 2.071e-06, 2.456e-06},
     {16, 1.727e-08, 2.289e-08}, {18, 6.968e-08, 6.999e-08}, {20, 4.990e-06, 5.954e-06},
