@@ -53,19 +53,26 @@ void BM_trial_mask(benchmark::State& state, KernelSetId id) {
   }
 }
 
-void BM_base2_batch(benchmark::State& state, KernelSetId id) {
-  if (skip_unless_runnable(state, id)) return;
-  const KernelSet& k = kernel_set(id);
-  const std::vector<uint64_t> v = odd_of_bits(4096, bits_of(state));
+// Runs test on batches of prime_lanes_batch numbers of v (4,096 of them) in turn, and counts the
+// time per number.
+template <class Test>
+void time_batches(benchmark::State& state, const std::vector<uint64_t>& v, Test test) {
   size_t i = 0;
   for (auto _ : state) {
     bool passes[prime_lanes_batch];
-    strong_test_base2_lanes(k, v.data() + (i & 4095), prime_lanes_batch, passes);
+    test(v.data() + (i & 4095), passes);
     i += prime_lanes_batch;
     benchmark::DoNotOptimize(passes);
   }
   state.counters["per_number"] = benchmark::Counter(static_cast<double>(state.iterations()) * prime_lanes_batch,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_base2_batch(benchmark::State& state, KernelSetId id) {
+  if (skip_unless_runnable(state, id)) return;
+  const KernelSet& k = kernel_set(id);
+  const std::vector<uint64_t> v = odd_of_bits(4096, bits_of(state));
+  time_batches(state, v, [&k](const uint64_t* n, bool* passes) { strong_test_base2_lanes(k, n, prime_lanes_batch, passes); });
 }
 
 void BM_lucas_batch(benchmark::State& state, KernelSetId id) {
@@ -77,15 +84,7 @@ void BM_lucas_batch(benchmark::State& state, KernelSetId id) {
     while (!is_prime_fast(n)) n += 2;
     v.push_back(n);
   }
-  size_t i = 0;
-  for (auto _ : state) {
-    bool passes[prime_lanes_batch];
-    strong_lucas_test_lanes(k, v.data() + (i & 4095), prime_lanes_batch, passes);
-    i += prime_lanes_batch;
-    benchmark::DoNotOptimize(passes);
-  }
-  state.counters["per_number"] = benchmark::Counter(static_cast<double>(state.iterations()) * prime_lanes_batch,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  time_batches(state, v, [&k](const uint64_t* n, bool* passes) { strong_lucas_test_lanes(k, n, prime_lanes_batch, passes); });
 }
 
 void BM_rho_steps(benchmark::State& state, KernelSetId id) {

@@ -18,6 +18,7 @@
 #include "arith/small_primes.hpp"
 #include "number_classes.hpp"
 #include "support/pari_oracle.hpp"
+#include "support/prime_steps.hpp"
 
 namespace {
 
@@ -25,18 +26,6 @@ namespace {
   if (const std::string lacks = kernels_missing(KernelSetId::avx512, processor_features()); \
       !lacks.empty())                                                                        \
   GTEST_SKIP() << "the avx512 kernels need " << lacks
-
-uint64_t next_prime(uint64_t n) {
-  n |= 1;
-  while (!is_prime_fast(n)) n += 2;
-  return n;
-}
-
-uint64_t prev_prime(uint64_t n) {
-  n = (n - 1) | 1;
-  while (!is_prime_fast(n)) n -= 2;
-  return n;
-}
 
 // Odd numbers 3 <= n < 2^52 for the primality kernels: random ones of every bit length with the
 // next prime after each, strong pseudoprimes and Carmichael numbers, primes and odd numbers next

@@ -17,20 +17,9 @@
 #include "arith/primality_fast.hpp"
 #include "support/kernel_sets.hpp"
 #include "support/pari_oracle.hpp"
+#include "support/prime_steps.hpp"
 
 namespace {
-
-uint64_t next_prime(uint64_t n) {
-  n |= 1;
-  while (!is_prime_fast(n)) n += 2;
-  return n;
-}
-
-uint64_t prev_prime(uint64_t n) {
-  n = (n - 1) | 1;
-  while (!is_prime_fast(n)) n -= 2;
-  return n;
-}
 
 uint64_t random_bits(std::mt19937_64& gen, int bits) {
   const uint64_t top = uint64_t{1} << (bits - 1);
