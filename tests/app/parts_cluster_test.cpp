@@ -22,7 +22,7 @@ std::vector<std::string> launcher(std::string& skip) {
   const char* ci = std::getenv("CI");
   if (geteuid() == 0 && std::getenv("OMPI_ALLOW_RUN_AS_ROOT") == nullptr) {
     if (ci != nullptr && std::string(ci) == "true") {
-      argv.push_back("--allow-run-as-root");
+      argv.emplace_back("--allow-run-as-root");
     } else {
       skip = "mpirun does not run as root here (set OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1)";
     }

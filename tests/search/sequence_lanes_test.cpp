@@ -160,7 +160,7 @@ TEST(LanesKernelSets, EveryKernelSetSameLinesAsOneByOnePlain) {
 TEST_F(Lanes, LongPairsLinesPrecedeLaterQuickCycles) {
   const Pairs pairs = {{plain_n, t_long}, {amicable_small, amicable_large}, {plain_n, t_long},
                        {amicable_large, amicable_into}};
-  const std::string long_line = std::to_string(plain_n) + " produces too long sequence";
+  const std::string long_line = std::to_string(plain_n).append(" produces too long sequence");
   const RangeOutput got = lane_following(pairs, 16);
   EXPECT_EQ(got.lines, plain_following(pairs, 16).lines);
   ASSERT_GE(got.lines.size(), 2u);
