@@ -31,12 +31,99 @@ int jacobi(int64_t a, uint64_t n) {
   return y == 1 ? sign : 0;
 }
 
-// n = r^2 for an integer r.
+// Bit r of each mask: r is a square modulo 64, 63, 65 and 11 (two words for 65).
+struct SquareResidues {
+  uint64_t mod64 = 0, mod63 = 0, mod65[2] = {0, 0}, mod11 = 0;
+};
+
+constexpr SquareResidues square_residues = [] {
+  SquareResidues t;
+  for (uint64_t x = 0; x < 65; ++x) {
+    t.mod64 |= uint64_t{1} << (x * x % 64);
+    t.mod63 |= uint64_t{1} << (x * x % 63);
+    t.mod65[(x * x % 65) / 64] |= uint64_t{1} << (x * x % 65 % 64);
+    t.mod11 |= uint64_t{1} << (x * x % 11);
+  }
+  return t;
+}();
+
+// n = r^2 for an integer r. A square is a square modulo every m, so a residue that is not one
+// modulo 64, 63, 65 or 11 settles it without the root (all but about 1 in 200 non-squares; the
+// primes the Lucas test mostly sees are odd, and three in four odd residues mod 64 fail).
 bool is_square(uint64_t n) {
+  if (!((square_residues.mod64 >> (n % 64)) & 1)) return false;
+  if (!((square_residues.mod63 >> (n % 63)) & 1)) return false;
+  const uint64_t r65 = n % 65;
+  if (!((square_residues.mod65[r65 / 64] >> (r65 % 64)) & 1)) return false;
+  if (!((square_residues.mod11 >> (n % 11)) & 1)) return false;
   uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
   while (r > 0 && (r > 0xFFFFFFFFULL || r * r > n)) --r;
   while (r < 0xFFFFFFFFULL && (r + 1) * (r + 1) <= n) ++r;
   return r * r == n;
+}
+
+// Selfridge's candidates D = 5, -7, 9, -11, ... have |D| = 1 mod 4 when D > 0 and 3 mod 4 when
+// D < 0, and for those reciprocity gives (D/n) = (n/|D|) for every odd n >= 3: for D > 0,
+// (D/n)(n/D) = 1; for D < 0, (D/n) = (-1/n)(|D|/n) and both factors are (-1)^((n-1)/2) times
+// (n/|D|) and 1. So the symbol of the k-th candidate is a table entry at n mod |D|, with |D| a
+// constant the compiler divides by with a multiplication, instead of a division by n's size.
+constexpr int selfridge_table_count = 16;  // |D| = 5, 7, ..., 35
+
+constexpr int small_jacobi(uint64_t a, uint64_t m) {  // (a/m), odd m >= 3
+  int t = 1;
+  a %= m;
+  while (a != 0) {
+    while (a % 2 == 0) {
+      a /= 2;
+      if (m % 8 == 3 || m % 8 == 5) t = -t;
+    }
+    const uint64_t x = a;
+    a = m;
+    m = x;
+    if (a % 4 == 3 && m % 4 == 3) t = -t;
+    a %= m;
+  }
+  return m == 1 ? t : 0;
+}
+
+struct SelfridgeSymbols {
+  int8_t symbol[selfridge_table_count][36] = {};  // [k][r] = (r / (5 + 2k))
+};
+
+constexpr SelfridgeSymbols selfridge_symbols = [] {
+  SelfridgeSymbols t;
+  for (int k = 0; k < selfridge_table_count; ++k) {
+    const uint64_t m = 5 + 2 * static_cast<uint64_t>(k);
+    for (uint64_t r = 0; r < m; ++r) t.symbol[k][r] = static_cast<int8_t>(small_jacobi(r, m));
+  }
+  return t;
+}();
+
+template <int K>
+int selfridge_symbol(uint64_t n) {
+  return selfridge_symbols.symbol[K][n % (5 + 2 * K)];
+}
+
+// (D/n) for the k-th candidate D, k < selfridge_table_count, odd n >= 3.
+int selfridge_jacobi(int k, uint64_t n) {
+  switch (k) {
+    case 0: return selfridge_symbol<0>(n);
+    case 1: return selfridge_symbol<1>(n);
+    case 2: return selfridge_symbol<2>(n);
+    case 3: return selfridge_symbol<3>(n);
+    case 4: return selfridge_symbol<4>(n);
+    case 5: return selfridge_symbol<5>(n);
+    case 6: return selfridge_symbol<6>(n);
+    case 7: return selfridge_symbol<7>(n);
+    case 8: return selfridge_symbol<8>(n);
+    case 9: return selfridge_symbol<9>(n);
+    case 10: return selfridge_symbol<10>(n);
+    case 11: return selfridge_symbol<11>(n);
+    case 12: return selfridge_symbol<12>(n);
+    case 13: return selfridge_symbol<13>(n);
+    case 14: return selfridge_symbol<14>(n);
+    default: return selfridge_symbol<15>(n);
+  }
 }
 
 }  // namespace
@@ -79,8 +166,8 @@ LucasStart lucas_parameter(uint64_t n, int64_t* D_out) {
   if (n == UINT64_MAX) return LucasStart::composite;  // 3 * 5 * 17 * ...; n + 1 must not wrap
   if (is_square(n)) return LucasStart::composite;
   int64_t D = 5;
-  for (;;) {
-    const int j = jacobi(D, n);
+  for (int k = 0;; ++k) {
+    const int j = k < selfridge_table_count ? selfridge_jacobi(k, n) : jacobi(D, n);
     if (j == -1) break;
     if (j == 0) return static_cast<uint64_t>(D < 0 ? -D : D) == n ? LucasStart::prime : LucasStart::composite;
     D = D > 0 ? -(D + 2) : -D + 2;

@@ -45,6 +45,16 @@ bool coprime_parts(uint64_t f, uint64_t g) {
   return gcd_binary(f, g) == 1;
 }
 
+// Fetches every cache line of [from, to) (a bucket of the rough table: its bisection may read
+// any of them, and a bucket of some 28 entries often spans three lines).
+void prefetch_lines(const uint32_t* from, const uint32_t* to) {
+  constexpr uintptr_t line = 64;
+  const uintptr_t last = reinterpret_cast<uintptr_t>(to - 1) & ~(line - 1);
+  for (uintptr_t a = reinterpret_cast<uintptr_t>(from) & ~(line - 1); a <= last; a += line) {
+    __builtin_prefetch(reinterpret_cast<const void*>(a));
+  }
+}
+
 struct Lane {
   bool on_t = false;      // computing sigma(t) rather than a term's
   uint64_t seq = 0;       // the pair's place in scan order
@@ -382,10 +392,8 @@ struct SequenceLanes::Impl {
       const uint32_t at = table.rough_index[b];
       const uint32_t end = table.rough_index[b + 1];
       if (end > at) {
-        __builtin_prefetch(table.rough_numbers + at);
-        __builtin_prefetch(table.rough_numbers + end - 1);
-        __builtin_prefetch(table.rough_sums + at);
-        __builtin_prefetch(table.rough_sums + end - 1);
+        prefetch_lines(table.rough_numbers + at, table.rough_numbers + end);
+        prefetch_lines(table.rough_sums + at, table.rough_sums + end);
       }
       entry_wait.push_back(i);
     }

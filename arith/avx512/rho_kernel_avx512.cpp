@@ -19,10 +19,26 @@ VALDRIN_AVX512_INLINE __m512d mul_mod_signed(__m512d a, __m512d b, __m512d n, __
   return _mm512_add_pd(_mm512_fnmadd_pd(q, n, h), l);
 }
 
+// The walk value is kept signed, y in [2 - n, n], without the correction into [1, n] (two of
+// sixteen operations a step): its square is the same mod n, and |y| <= n keeps the bound of
+// mul_mod_signed. Then |x - y| < 2n, and the product stays below 2.001 n in magnitude: for
+// |a| < 2.001 n, |b| < 2n and n < 2^50, |ab / n| < 4.002 n < 2^52.002, so the quotient estimate
+// is off by less than 3.0001 * 2^-53 * 4.002 * 2^50 < 1.501 before rounding, |ab - qn| <
+// (0.5 + 1.501) n < 2.001 n, and h - qn (below 2^53) and the sum with l are exact as before.
+// value() and anchor_value() give the residues in [0, n); the gcds take |product|.
+// a^2 - q n + 1, the same value as mul_mod_signed(a, a, n, ninv) + 1 with the addition of 1
+// moved off the chain: l is an integer below 2^48 in magnitude, so l + 1 is exact, and so is
+// the sum, an integer below n + 1 in magnitude.
+VALDRIN_AVX512_INLINE __m512d square_mod_signed_plus_one(__m512d a, __m512d n, __m512d ninv, __m512d one) {
+  const __m512d h = _mm512_mul_pd(a, a);
+  const __m512d l1 = _mm512_add_pd(_mm512_fmsub_pd(a, a, h), one);
+  const __m512d q = v_round_nearest(_mm512_mul_pd(h, ninv));
+  return _mm512_add_pd(_mm512_fnmadd_pd(q, n, h), l1);
+}
+
 template <int V>
 VALDRIN_AVX512_INLINE void run_vectors(const RhoWalks& s, uint64_t steps) {
   const __m512d one = _mm512_set1_pd(1.0);
-  const __m512d zero = _mm512_setzero_pd();
   __m512d n[V], ninv[V], x[V], y[V], acc[V];
   for (int v = 0; v < V; ++v) {
     n[v] = _mm512_load_pd(s.n + 8 * v);
@@ -34,10 +50,8 @@ VALDRIN_AVX512_INLINE void run_vectors(const RhoWalks& s, uint64_t steps) {
   for (uint64_t i = 0; i < steps; ++i) {
 #pragma GCC unroll 4
     for (int v = 0; v < V; ++v) {
-      // y = (y^2 mod n) + 1 in [1, n]; x - y in [-n, n]; the product stays in (-n, n).
-      const __m512d r = mul_mod_signed(y[v], y[v], n[v], ninv[v]);
-      const __m512d r1 = _mm512_add_pd(r, one);
-      y[v] = _mm512_mask_add_pd(r1, _mm512_cmp_pd_mask(r, zero, _CMP_LT_OQ), r1, n[v]);
+      // y = (y^2 mod n) + 1 in [2 - n, n]; x - y in (-2n, 2n); the product in (-2.001 n, 2.001 n).
+      y[v] = square_mod_signed_plus_one(y[v], n[v], ninv[v], one);
       acc[v] = mul_mod_signed(acc[v], _mm512_sub_pd(x[v], y[v]), n[v], ninv[v]);
     }
   }
@@ -112,6 +126,14 @@ namespace {
 
 // The rho kernel of the avx512 set: the rho_lane_slots walks in four vectors of eight.
 class Avx512RhoKernel final : public RhoKernel {
+  // v mod n in [0, n) for an integer v in (-n, n] held in a double; without branches (the sign
+  // is a coin toss, and every busy slot asks at every gcd point).
+  static uint64_t residue(double v, double n) {
+    const int64_t i = static_cast<int64_t>(v), m = static_cast<int64_t>(n);
+    const int64_t r = i + (m & (i >> 63));  // in [0, n]
+    return static_cast<uint64_t>(r == m ? 0 : r);
+  }
+
  public:
   Avx512RhoKernel() : w_{n_, ninv_, x_, y_, acc_} {}
   void load(int s, uint64_t modulus) override {
@@ -121,9 +143,9 @@ class Avx512RhoKernel final : public RhoKernel {
     acc_[s] = 1.0;
   }
   void anchor(int s) override { x_[s] = y_[s]; }
-  // x and y lie in [1, n].
-  uint64_t value(int s) const override { return y_[s] == n_[s] ? 0 : static_cast<uint64_t>(y_[s]); }
-  uint64_t anchor_value(int s) const override { return x_[s] == n_[s] ? 0 : static_cast<uint64_t>(x_[s]); }
+  // x and y lie in [2 - n, n] (2 at the start).
+  uint64_t value(int s) const override { return residue(y_[s], n_[s]); }
+  uint64_t anchor_value(int s) const override { return residue(x_[s], n_[s]); }
   void run(uint64_t steps) override { rho_run_avx512(w_, rho_lane_slots, steps); }
   // All lanes at once, busy or not.
   void gcds(uint32_t, uint64_t* g) const override { rho_gcds_avx512(w_, rho_lane_slots, g); }

@@ -33,14 +33,19 @@ constexpr InversePrimes inverse_primes = [] {
 
 VALDRIN_AVX512 void small_prime_mask_avx512(uint64_t n, uint64_t mask[4]) {
   const __m512i v = _mm512_set1_epi64(static_cast<int64_t>(n));
-  uint64_t bits[4] = {0, 0, 0, 0};
-#pragma GCC unroll 25
-  for (int k = 0; k < trial_prime_count; k += 8) {
-    const __m512i q = _mm512_mullo_epi64(v, _mm512_load_si512(inverse_primes.inverse + k));
-    const __mmask8 hit = _mm512_cmple_epu64_mask(q, _mm512_load_si512(inverse_primes.max_quotient + k));
-    bits[k / 64] |= static_cast<uint64_t>(hit) << (k % 64);
+  // Each word from its eight compare masks, stored once: words gathered in memory and copied out
+  // as one vector stalled on the store forwarding (a quarter of the kernel's time).
+#pragma GCC unroll 4
+  for (int w = 0; w < 4; ++w) {
+    uint64_t word = 0;
+#pragma GCC unroll 8
+    for (int k = 64 * w; k < 64 * w + 64 && k < trial_prime_count; k += 8) {
+      const __m512i q = _mm512_mullo_epi64(v, _mm512_load_si512(inverse_primes.inverse + k));
+      const __mmask8 hit = _mm512_cmple_epu64_mask(q, _mm512_load_si512(inverse_primes.max_quotient + k));
+      word |= static_cast<uint64_t>(hit) << (k % 64);
+    }
+    mask[w] = word;
   }
-  for (int w = 0; w < 4; ++w) mask[w] = bits[w];
 }
 
 #endif

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -191,11 +192,14 @@ TEST(Avx512Kernels, RhoWalksAndGcdsEqualPlainArithmetic) {
           const uint64_t diff = px[s] >= py[s] ? px[s] - py[s] : px[s] + mod[s] - py[s];
           pp[s] = static_cast<uint64_t>(static_cast<unsigned __int128>(pp[s]) * diff % m);
         }
-        const uint64_t yv = y[s] == n[s] ? 0 : static_cast<uint64_t>(y[s]);
-        ASSERT_EQ(yv, py[s]) << mod[s];
+        // The kernel keeps y in [2 - n, n] and the product below 2.001 n in magnitude, signed.
+        ASSERT_TRUE(y[s] >= 2.0 - n[s] && y[s] <= n[s]) << mod[s];
+        ASSERT_TRUE(std::fabs(acc[s]) < 2.001 * n[s]) << mod[s];
+        const int64_t m_signed = static_cast<int64_t>(mod[s]);
+        const int64_t yi = static_cast<int64_t>(y[s]);
+        ASSERT_EQ(static_cast<uint64_t>((yi % m_signed + m_signed) % m_signed), py[s]) << mod[s];
         const int64_t a = static_cast<int64_t>(acc[s]);
-        const uint64_t a_mod = a >= 0 ? static_cast<uint64_t>(a) : mod[s] - static_cast<uint64_t>(-a);
-        ASSERT_EQ(a_mod % mod[s], pp[s]) << mod[s];
+        ASSERT_EQ(static_cast<uint64_t>((a % m_signed + m_signed) % m_signed), pp[s]) << mod[s];
       }
       uint64_t g[slots];
       rho_gcds_avx512(w, slots, g);

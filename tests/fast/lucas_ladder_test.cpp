@@ -85,6 +85,55 @@ bool strong_lucas_reference(uint64_t n) {
   return false;
 }
 
+// Selfridge's parameter by the textbook search: the start the test takes and D.
+LucasStart lucas_parameter_reference(uint64_t n, int64_t* D_out) {
+  if (n == UINT64_MAX || is_square_reference(n)) return LucasStart::composite;
+  for (int64_t D = 5;; D = D > 0 ? -(D + 2) : -D + 2) {
+    const int j = jacobi_reference(D, n);
+    if (j == 0) return static_cast<uint64_t>(D < 0 ? -D : D) == n ? LucasStart::prime : LucasStart::composite;
+    if (j == -1) {
+      *D_out = D;
+      return LucasStart::ladder;
+    }
+  }
+}
+
+void expect_same_parameter(uint64_t n) {
+  int64_t D = 0, want_D = 0;
+  const LucasStart got = lucas_parameter(n, &D);
+  ASSERT_EQ(got, lucas_parameter_reference(n, &want_D)) << n;
+  if (got == LucasStart::ladder) {
+    ASSERT_EQ(D, want_D) << n;
+  }
+}
+
+// The parameter search (squares rejected first, the symbols of the first candidates from tables
+// by reciprocity) against the textbook search: every small odd number, random odd numbers of
+// every size, squares and their neighbours up to the top, and numbers whose D lies beyond the
+// tabled candidates (|D| > 35).
+TEST(LucasLadder, SelfridgeParameterEqualsTheTextbookSearch) {
+  for (uint64_t n = 3; n < scaled(400000); n += 2) expect_same_parameter(n);
+  std::mt19937_64 rng(2024);
+  int beyond_table = 0;
+  for (int i = 0; i < static_cast<int>(scaled(200000)); ++i) {
+    const int bits = 3 + static_cast<int>(rng() % 61);
+    const uint64_t n = (rng() & ((1ULL << bits) - 1)) | (1ULL << (bits - 1)) | 1;
+    expect_same_parameter(n);
+    const uint64_t r = (rng() >> (33 + rng() % 30)) | 1;  // odd roots up to 2^31
+    for (const uint64_t m : {r * r, r * r + 2, r * r - 2 + (r == 1 ? 4 : 0)}) expect_same_parameter(m);
+  }
+  for (const uint64_t r : {4294967295ULL, 4294967293ULL, 3037000499ULL, 3037000493ULL, 67108863ULL, 33554431ULL}) {
+    for (const uint64_t m : {r * r, r * r + 2, r * r - 2}) expect_same_parameter(m);
+  }
+  for (uint64_t n = 1000001; beyond_table < 20; n += 2) {
+    int64_t D = 0;
+    if (lucas_parameter_reference(n, &D) == LucasStart::ladder && (D > 35 || D < -35)) {
+      ++beyond_table;
+      expect_same_parameter(n);
+    }
+  }
+}
+
 TEST(LucasLadder, EveryOddNumberUpTo3Million) {
   size_t passing_composites = 0;
   for (uint64_t n = 3; n < scaled(3000000); n += 2) {
