@@ -19,6 +19,14 @@ import sys
 YEAR = 365.25 * 86400
 
 
+def print_array(head, cells, per_line=4):
+    """A C++ array of the given cells, per_line to a line, as search/range_cost.cpp holds it."""
+    print(head)
+    for i in range(0, len(cells), per_line):
+        print("    " + ", ".join(cells[i:i + per_line]) + ",")
+    print("};")
+
+
 def runs(path):
     with open(path) as f:  # the list loader's console line comes out among the JSON
         text = "".join(line for line in f if not line.startswith("Values of iqs"))
@@ -194,11 +202,8 @@ def main():
         if not pieces or pieces[-1][1] != cell:  # a piece like the one before adds nothing
             pieces.append((a, cell))
     print(f"model: b = {b*1e3:.2f} ms; class {model_total/YEAR:.3f} years (integral {after_total/YEAR:.3f})")
-    print("constexpr CostPiece pieces[] = {  // fifteen_digit_pieces, sixteen_digit_pieces, ...")
-    pieces = [f"{{{a}, {cell}}}" for a, cell in pieces]
-    for i in range(0, len(pieces), 4):
-        print("    " + ", ".join(pieces[i:i + 4]) + ",")
-    print("};")
+    print_array("constexpr CostPiece pieces[] = {  // fifteen_digit_pieces, sixteen_digit_pieces, ...",
+                [f"{{{a}, {cell}}}" for a, cell in pieces])
     # The same spans with every iq's pairs together, the own iq's at their cost: what a class
     # without a model of its own moves (app/work_estimate).
     whole = []
@@ -210,32 +215,21 @@ def main():
         cell = f"{(ns * 1e-9 * others + own_seconds_f(a, hi)) / pairs if pairs else 0:.3e}"
         if not whole or whole[-1][1] != cell:
             whole.append((a, cell))
-    whole = [f"{{{a}, {cell}}}" for a, cell in whole]
-    print("constexpr CostPiece all_iq_pieces[] = {")
-    for i in range(0, len(whole), 4):
-        print("    " + ", ".join(whole[i:i + 4]) + ",")
-    print("};")
+    print_array("constexpr CostPiece all_iq_pieces[] = {", [f"{{{a}, {cell}}}" for a, cell in whole])
     print(f"seconds_per_range = {b:.4f}")
-    print("constexpr OwnIqFactor own_iq_factors[] = {")
     cells = []
     for a, f in factors:
         cell = f"{f:.3f}"
         if not cells or cells[-1][1] != cell:
             cells.append((a, cell))
-    cells = [f"{{{a}, {c}}}" for a, c in cells]
-    for i in range(0, len(cells), 4):
-        print("    " + ", ".join(cells[i:i + 4]) + ",")
-    print("};")
+    print_array("constexpr OwnIqFactor own_iq_factors[] = {", [f"{{{a}, {c}}}" for a, c in cells])
     print("| sample | own iq alone (s) | own iq among the others (s) | factor |")
     print("|---|---|---|---|")
     for a in order:
         if measured[a] is not None:
             print(f"| {a:,} | {own_seconds(a, a):.4g} | {measured[a] * own_seconds(a, a):.4g} | {measured[a]:.3f} |")
-    print("constexpr IqCost own_iqs[] = {")
-    cells = [f"{{{iq}, {a * 1e-9:.3e}, {b * 1e-9:.3e}}}" for iq, (a, b) in sorted(own.items())]
-    for i in range(0, len(cells), 3):
-        print("    " + ", ".join(cells[i:i + 3]) + ",")
-    print("};")
+    print_array("constexpr IqCost own_iqs[] = {",
+                [f"{{{iq}, {a * 1e-9:.3e}, {b * 1e-9:.3e}}}" for iq, (a, b) in sorted(own.items())], 3)
     print("| range | pairs | ns per pair | sieve plain (ms) | sieve fast (ms) | pass (ms) | range, fast path (s) |")
     print("|---|---|---|---|---|---|---|")
     for a in order:
