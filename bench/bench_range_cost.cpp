@@ -195,11 +195,14 @@ void BM_range_cost(benchmark::State& state) {
 }
 
 // The sample ranges, log-spaced over the class: range 0, 1, 2 and 5 per decade, and more where
-// the smallest iq leave the list's admissible part (range 10^(D-6) / iq for iq = 20, 18, 16, 12).
+// the smallest iq leave the list's admissible part (range 10^(D-6) / iq for iq = 20, 18, 16, 12);
+// in the 15-digit class also 1,300,000 and 1,700,000, where the iq above 400 leave one after the
+// other and the cost per pair of those left falls from 1.8 to 1.2 µs (the mean of 1,000,000 and
+// 2,000,000 priced range 1,500,000 a quarter low).
 constexpr int64_t sample_ranges_15[] = {
     0,        1,        2,        5,        10,       20,       50,       100,       200,       500,
     1000,     2000,     5000,     10000,    20000,    50000,    100000,   200000,    500000,    1000000,
-    2000000,  5000000,  10000000, 20000000, 30000000, 40000000, 49999999, 50000001,  55555554,  55555556,
+    1300000,  1700000,  2000000,  5000000,  10000000, 20000000, 30000000, 40000000, 49999999, 50000001,  55555554,  55555556,
     60000000, 62499999, 62500001, 70000000, 80000000, 83333332, 83333334, 90000000,  100000000, 110000000,
     124000000, 124999999};
 constexpr int64_t sample_ranges_16[] = {
@@ -302,16 +305,21 @@ void BM_range_fixed(benchmark::State& state) {
   const SearchConfig config = config_of(full, sieving);
   auto w = std::make_unique<Window>();
   constexpr uint64_t ranges = 20;
+  // Three passes over the ranges: a single one's median moved by a third from run to run (8.9 to
+  // 12.0 ms for the 10-digit class), as other processes took the core for a while.
+  constexpr int passes = 3;
   for (auto _ : state) {
     std::vector<double> range_s;
     double pairs = 0;
-    for (uint64_t a = bounds.last_range - ranges + 1; a <= bounds.last_range; ++a) {
-      RangeOutput out;
-      range_s.push_back(seconds_of([&] {
-        sieve_range_window(*w, range_start(a), config);
-        scan_window(*w, config, out);
-      }));
-      pairs += static_cast<double>(window_pairs(*w, full.values, bounds));
+    for (int pass = 0; pass < passes; ++pass) {
+      for (uint64_t a = bounds.last_range - ranges + 1; a <= bounds.last_range; ++a) {
+        RangeOutput out;
+        range_s.push_back(seconds_of([&] {
+          sieve_range_window(*w, range_start(a), config);
+          scan_window(*w, config, out);
+        }));
+        if (pass == 0) pairs += static_cast<double>(window_pairs(*w, full.values, bounds));
+      }
     }
     state.counters["range_s"] = median(range_s);
     state.counters["pairs"] = pairs / ranges;
