@@ -33,10 +33,10 @@ void lucas_ladder_wide_avx512(const uint64_t* n, const uint64_t* q, const uint64
 // n, for odd n < 2^64.
 void small_prime_mask_avx512(uint64_t n, uint64_t mask[4]);
 
-// The walks of rho slots in exact double-precision arithmetic, eight lanes to a vector: the same
-// representation as the AVX2 kernel (every value an integer held in a double, moduli below 2^50,
-// the walk value y in [1, n], the anchor x likewise, the product in (-n, n)), so the walks and
-// products are the same numbers. The walks of `slots` slots (a multiple of 8, at most
+// The walks of rho slots in exact double-precision arithmetic, eight lanes to a vector, as the
+// AVX2 kernel's but signed (every value an integer held in a double, moduli below 2^50, the walk
+// value y and the anchor x in [2 - n, n], the product below 2.001 n in magnitude), so the walks
+// and products are the same numbers mod n. The walks of `slots` slots (a multiple of 8, at most
 // avx512_rho_max_slots) are held in arrays of that many doubles, 64-byte aligned.
 constexpr uint64_t avx512_rho_limit = 1ULL << 50;
 constexpr int avx512_rho_max_slots = rho_lane_slots;
