@@ -44,7 +44,6 @@ PartPlanner::PartPlanner(uint64_t first, uint64_t last, int32_t threads, const S
       more_(first <= last),
       threads_(std::max(threads, 1)),
       may_split_(may_split && threads > 1 && config.iq_list != nullptr),
-      bounds_(config.bounds),
       slice_(config.slice) {
   if (!may_split_ || !more_) return;
   work_ = work_estimate_of(config);
@@ -59,8 +58,8 @@ PartPlanner::PartPlanner(uint64_t first, uint64_t last, int32_t threads, const S
 
 void PartPlanner::fill_cost_before(uint64_t a, double cost) {
   // The estimated seconds before each block: the range's fixed cost spread evenly, the rest by
-  // the blocks' estimated pairs.
-  const std::vector<double> pairs = estimated_block_pairs(work_->iqs(), a, bounds_);
+  // the blocks' estimated pairs, weighed by their cost.
+  const std::vector<double> pairs = work_->block_weights(a);
   double total_pairs = 0;
   for (const double p : pairs) total_pairs += p;
   const double fixed = std::min(work_->seconds_per_range(), cost);

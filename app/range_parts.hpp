@@ -72,7 +72,6 @@ class PartPlanner {
   int32_t threads_;
   bool may_split_;
   std::optional<WorkEstimate> work_;
-  DigitClass bounds_;
   RangeSlice slice_;            // the blocks of each range to search: all, or a --slice run's
   double work_left_ = 0;        // estimated seconds of all work not yet handed out
   double min_part_ = 0;         // the least estimated seconds of a part

@@ -2,13 +2,18 @@
 #include "app/work_estimate.hpp"
 
 #include "search/iq_list_arrays.hpp"
+#include "search/range_part.hpp"
 
 WorkEstimate::WorkEstimate(std::span<const uint64_t> iqs, const DigitClass& bounds)
-    : iqs_(iqs), bounds_(bounds), seconds_per_range_(fifteen_digit_cost.seconds_per_range) {
+    : iqs_(iqs),
+      bounds_(bounds),
+      seconds_per_range_(fifteen_digit_cost.seconds_per_range) {
   if (const RangeCostModel* own = class_cost_model(bounds.digits)) {
     pieces_.assign(own->pieces.begin(), own->pieces.end());
     own_iqs_.assign(own->own_iqs.begin(), own->own_iqs.end());
+    own_iq_factors_.assign(own->own_iq_factors.begin(), own->own_iq_factors.end());
     seconds_per_range_ = own->seconds_per_range;
+    q_costs_.assign(own->q_costs.begin(), own->q_costs.end());
     return;
   }
   // The 15-digit model scaled: 10^(15 - D) for a smaller class, 10^(D - 15) for a larger one.
@@ -28,8 +33,13 @@ WorkEstimate::WorkEstimate(std::span<const uint64_t> iqs, const DigitClass& boun
 }
 
 double WorkEstimate::of(uint64_t first, uint64_t last) const {
-  const RangeCostModel model{.pieces = pieces_, .seconds_per_range = seconds_per_range_, .own_iqs = own_iqs_};
+  const RangeCostModel model{
+      .pieces = pieces_, .seconds_per_range = seconds_per_range_, .own_iqs = own_iqs_, .own_iq_factors = own_iq_factors_};
   return estimated_seconds(model, iqs_, first, last, bounds_);
+}
+
+std::vector<double> WorkEstimate::block_weights(uint64_t a) const {
+  return estimated_block_pairs(iqs_, a, bounds_, q_costs_);
 }
 
 std::optional<WorkEstimate> work_estimate_of(const SearchConfig& config) {

@@ -23,6 +23,10 @@ class WorkEstimate {
   // The estimated single-thread seconds of ranges first ... last (0 when first > last).
   double of(uint64_t first, uint64_t last) const;
 
+  // The estimated cost of each block of range a (search/range_part.hpp, range_blocks values), in
+  // proportion only: its pairs weighed by the model's q_costs. For cutting a range into parts.
+  std::vector<double> block_weights(uint64_t a) const;
+
   // The iq values it was made for, and its seconds per range (the fixed cost of any range).
   std::span<const uint64_t> iqs() const { return iqs_; }
   double seconds_per_range() const { return seconds_per_range_; }
@@ -32,7 +36,9 @@ class WorkEstimate {
   DigitClass bounds_;
   std::vector<CostPiece> pieces_;
   std::vector<IqCost> own_iqs_;
+  std::vector<OwnIqFactor> own_iq_factors_;
   double seconds_per_range_;
+  std::vector<QCost> q_costs_;
 };
 
 // The estimate for a search of config's class with its iq list; none when it has no list.

@@ -1,10 +1,11 @@
 // What one range costs on the fast path, single-threaded, with the full iq list of its class in
 // the current directory: the window sieve of both paths (alternating), the scan's pass over a
 // window with no live entry, and the scan's cost per pair, measured on a sample of the range's
-// pairs and multiplied by the range's exact pairs. The sample is whole q with all their iq: each
-// live q is kept with probability 1/s (a generator seeded by the range number, so a sample can be
-// taken again), s chosen so that about the second argument's pairs remain; a range with fewer
-// pairs than that is scanned whole. The cost of a pair depends above all on its iq (σ(iq)/iq
+// pairs and multiplied by the range's exact pairs. The sample is whole q with all their iq: a 1/s
+// share of the window's entries in 64 runs of consecutive entries spread over it, s chosen so that
+// about the second argument's pairs remain; a range with fewer pairs than that is scanned whole.
+// The sample is scanned twice, with the list less its own iq (the pieces' cost) and with the full
+// list (what the own iq cost among the others). The cost of a pair depends above all on its iq (σ(iq)/iq
 // decides how often t >= n), so a sample must never thin out the list. Run by hand, a few
 // ranges per process, one class per process (BM_range_cost: 15 digits with iqs_selk.txt,
 // BM_range_cost_d16: 16 digits with iqs_selk_d16.txt, BM_range_cost_d10: 10 digits with
@@ -118,6 +119,23 @@ double unpaired_pass(const Window& w, const SearchConfig& config) {
   return seconds_of([&] { scan_window(w, bare, out); });
 }
 
+// Keeps a 1 / s share of w's entries (all of them for s = 1): 64 runs of consecutive entries
+// (fewer, one entry each, when the share has fewer entries), each in the middle of its 64th of the
+// window. Not from its start: range 0's first entries (q = 1, 59, 61, ...) each pair with a large
+// part of the list, and a run there would weigh them s times their share.
+void keep_runs(Window& w, size_t s) {
+  if (s <= 1) return;
+  const size_t kept = std::max<size_t>(1, window_size / s);
+  const size_t runs = std::min<size_t>(64, kept), length = kept / runs;
+  std::vector<bool> keep(window_size, false);
+  for (size_t r = 0; r < runs; ++r) {
+    const size_t start = r * window_size / runs + (window_size / runs - length) / 2;
+    for (size_t k = start; k < start + length && k < static_cast<size_t>(window_size); ++k) keep[k] = true;
+  }
+  for (int32_t k = 0; k < window_size; ++k)
+    if (!keep[static_cast<size_t>(k)]) w.window_rest[k] = 0;
+}
+
 void BM_range_cost(benchmark::State& state) {
   const Tables& full = tables(static_cast<int32_t>(state.range(2)));
   const DigitClass& bounds = full.bounds;
@@ -141,18 +159,29 @@ void BM_range_cost(benchmark::State& state) {
     // range beside the pairs (each entry's digest term, the loop).
     std::vector<double> pass_s;
     for (int rep = 0; rep < 5; ++rep) pass_s.push_back(unpaired_pass(*w, config));
-    // The sample: every live q with probability 1 / s, all its iq.
+    // The sample: a 1 / s share of the window's entries in runs of consecutive entries spread
+    // evenly over it, all their q and all their iq, so that the scan meets its candidates in the
+    // order and mix a run does.
     const size_t s = static_cast<size_t>(std::max(1.0, std::ceil(pairs / target)));
     *sample = *w;
-    std::mt19937_64 pick(a);
-    for (int32_t k = 0; k < window_size; ++k) {
-      if (sample->window_rest[k] != 0 && s > 1 && pick() % s != 0) sample->window_rest[k] = 0;
-    }
+    keep_runs(*sample, s);
     const double sampled = static_cast<double>(window_pairs(*sample, full.other_values, bounds));
     RangeOutput out;
     const double scan_s = seconds_of([&] { scan_window(*sample, config, out); });
     const double sample_pass = unpaired_pass(*sample, config);
     const double per_pair = sampled > 0 ? std::max(0.0, scan_s - sample_pass) / sampled : 0;
+    // The same sample with the full list, the own iq among the others as a run meets them: what
+    // the own iq cost there together (bench/class_cost.py sets their factor by it).
+    SearchConfig all = config;
+    all.iq_list = &full.full;
+    const double all_sampled = static_cast<double>(window_pairs(*sample, full.values, bounds));
+    RangeOutput all_out;
+    const double all_scan_s = seconds_of([&] { scan_window(*sample, all, all_out); });
+    const double all_per_pair = all_sampled > 0 ? std::max(0.0, all_scan_s - sample_pass) / all_sampled : 0;
+    const double all_pairs = static_cast<double>(window_pairs(*w, full.values, bounds));
+    state.counters["all_pairs"] = all_pairs;
+    state.counters["all_ns_pair"] = all_per_pair * 1e9;
+    state.counters["all_range_s"] = median(fast_s) + median(pass_s) + all_per_pair * all_pairs;
     state.counters["pairs"] = pairs;
     state.counters["est_pairs"] = estimated_pairs(full.other_values, a, a, bounds);
     state.counters["sampled"] = sampled;
@@ -166,11 +195,14 @@ void BM_range_cost(benchmark::State& state) {
 }
 
 // The sample ranges, log-spaced over the class: range 0, 1, 2 and 5 per decade, and more where
-// the smallest iq leave the list's admissible part (range 10^(D-6) / iq for iq = 20, 18, 16, 12).
+// the smallest iq leave the list's admissible part (range 10^(D-6) / iq for iq = 20, 18, 16, 12);
+// in the 15-digit class also 1,300,000 and 1,700,000, where the iq above 400 leave one after the
+// other and the cost per pair of those left falls from 1.8 to 1.2 µs (the mean of 1,000,000 and
+// 2,000,000 priced range 1,500,000 a quarter low).
 constexpr int64_t sample_ranges_15[] = {
     0,        1,        2,        5,        10,       20,       50,       100,       200,       500,
     1000,     2000,     5000,     10000,    20000,    50000,    100000,   200000,    500000,    1000000,
-    2000000,  5000000,  10000000, 20000000, 30000000, 40000000, 49999999, 50000001,  55555554,  55555556,
+    1300000,  1700000,  2000000,  5000000,  10000000, 20000000, 30000000, 40000000, 49999999, 50000001,  55555554,  55555556,
     60000000, 62499999, 62500001, 70000000, 80000000, 83333332, 83333334, 90000000,  100000000, 110000000,
     124000000, 124999999};
 constexpr int64_t sample_ranges_16[] = {
@@ -273,16 +305,21 @@ void BM_range_fixed(benchmark::State& state) {
   const SearchConfig config = config_of(full, sieving);
   auto w = std::make_unique<Window>();
   constexpr uint64_t ranges = 20;
+  // Three passes over the ranges: a single one's median moved by a third from run to run (8.9 to
+  // 12.0 ms for the 10-digit class), as other processes took the core for a while.
+  constexpr int passes = 3;
   for (auto _ : state) {
     std::vector<double> range_s;
     double pairs = 0;
-    for (uint64_t a = bounds.last_range - ranges + 1; a <= bounds.last_range; ++a) {
-      RangeOutput out;
-      range_s.push_back(seconds_of([&] {
-        sieve_range_window(*w, range_start(a), config);
-        scan_window(*w, config, out);
-      }));
-      pairs += static_cast<double>(window_pairs(*w, full.values, bounds));
+    for (int pass = 0; pass < passes; ++pass) {
+      for (uint64_t a = bounds.last_range - ranges + 1; a <= bounds.last_range; ++a) {
+        RangeOutput out;
+        range_s.push_back(seconds_of([&] {
+          sieve_range_window(*w, range_start(a), config);
+          scan_window(*w, config, out);
+        }));
+        if (pass == 0) pairs += static_cast<double>(window_pairs(*w, full.values, bounds));
+      }
     }
     state.counters["range_s"] = median(range_s);
     state.counters["pairs"] = pairs / ranges;

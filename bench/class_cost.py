@@ -2,7 +2,8 @@
 """The cost of a whole class from bench_range_cost's measurements: per sample range its cost per
 pair, window sieve (both paths) and the scan's pass over the window; between consecutive sample
 ranges the estimated pairs of the span (BM_span_pairs); the pairs of the smallest iq are priced one
-by one (BM_iq_cost), the samples and spans count the other iq's. Each span costs its pairs times the mean
+by one (BM_iq_cost), the samples and spans count the other iq's; the own iq's factor
+(OwnIqFactor) is their share of each sample scanned with the full list over their cost alone. Each span costs its pairs times the mean
 of its two ends' cost per pair, plus its ranges times the mean of their per-range cost; the spans
 are summed by range decade, before (with sieve_window, the trial-division sieve) and after (with
 the fast path's sieve_window_fast).
@@ -16,6 +17,14 @@ import statistics
 import sys
 
 YEAR = 365.25 * 86400
+
+
+def print_array(head, cells, per_line=4):
+    """A C++ array of the given cells, per_line to a line, as search/range_cost.cpp holds it."""
+    print(head)
+    for i in range(0, len(cells), per_line):
+        print("    " + ", ".join(cells[i:i + per_line]) + ",")
+    print("};")
 
 
 def runs(path):
@@ -53,7 +62,8 @@ def main():
             a = int(name[1])
             if a in samples:
                 old = samples[a]
-                b = dict(b, **{k: min(b[k], old[k]) for k in ("ns_pair", "sieve_plain_ms", "sieve_fast_ms", "pass_ms")})
+                keys = ["ns_pair", "sieve_plain_ms", "sieve_fast_ms", "pass_ms"] + (["all_ns_pair"] if "all_ns_pair" in b and "all_ns_pair" in old else [])
+                b = dict(b, **{k: min(b[k], old[k]) for k in keys})
                 b["range_s"] = b["sieve_fast_ms"] / 1e3 + b["pass_ms"] / 1e3 + b["ns_pair"] * 1e-9 * b["pairs"]
             samples[a] = b
     order = sorted(samples)
@@ -86,6 +96,42 @@ def main():
         if s["pairs"] == 0 or t["pairs"] == 0:
             return t["ns_pair"] if s["pairs"] == 0 else s["ns_pair"]
         return (s["ns_pair"] + t["ns_pair"]) / 2
+
+    # The own iq's factor at each sample: their share of the sample scanned with the full list
+    # (all_ns_pair) over their cost alone, where they are a quarter of it or more (below, their
+    # share is the difference of two scans of about the same cost, and noise).
+    def sample_factor(a):
+        t = samples[a]
+        if "all_ns_pair" not in t:
+            return None
+        together = t["all_ns_pair"] * 1e-9 * t["all_pairs"]
+        alone = own_seconds(a, a)
+        if together <= 0 or alone < 0.25 * together:
+            return None
+        return max(0.0, together - t["ns_pair"] * 1e-9 * t["pairs"]) / alone
+
+    measured = {a: sample_factor(a) for a in order}
+
+    def span_factor(i):
+        """The factor from sample order[i] to the next: the mean of its ends' where both measured
+        one, the one end's where one did, else the nearest sample's that did (1 without any)."""
+        ends = [measured[order[j]] for j in (i, i + 1) if j < len(order) and measured[order[j]] is not None]
+        if ends:
+            return sum(ends) / len(ends)
+        known = [j for j in range(len(order)) if measured[order[j]] is not None]
+        return measured[order[min(known, key=lambda j: abs(j - i))]] if known else 1.0
+
+    factors = [(order[i], span_factor(i)) for i in range(len(order))]
+
+    def own_seconds_f(lo, hi):
+        """own_seconds with the factor of each span between samples, as estimated_seconds prices them."""
+        total = 0.0
+        for i, (a, f) in enumerate(factors):
+            top = factors[i + 1][0] - 1 if i + 1 < len(factors) else last
+            l, h = max(lo, a), min(hi, top)
+            if l <= h:
+                total += f * own_seconds(l, h)
+        return total
 
     def own_pair_count(lo, hi):
         return sum(own_pairs(iq, lo, hi) for iq in own)
@@ -120,7 +166,7 @@ def main():
         lo = 0 if d == 0 else 10 ** (d - 1)
         hi = 0 if d == 0 else min(10**d - 1, last)
         table[d][1] += own_pair_count(lo, hi)
-        table[d][2] += own_seconds(lo, hi)
+        table[d][2] += own_seconds_f(lo, hi)
     tot = [sum(r[i] for r in table.values()) for i in range(5)]
     before_total = tot[2] + tot[3]
     after_total = tot[2] + tot[4]
@@ -142,9 +188,9 @@ def main():
     if fixed:  # a run's own fixed cost a range, less the pairs of its last ranges' own iq (the least run)
         f = min(fixed, key=lambda x: x["range_s"])
         a0 = int(f["first_range"])
-        b = f["range_s"] - own_seconds(a0, a0 + 19) / 20
+        b = f["range_s"] - own_seconds_f(a0, a0 + 19) / 20
     pieces = []
-    model_total = b * tot[0] + own_seconds(0, last)
+    model_total = b * tot[0] + own_seconds_f(0, last)
     for i, a in enumerate(order):
         if a == last:
             ns = samples[a]["ns_pair"]
@@ -156,11 +202,8 @@ def main():
         if not pieces or pieces[-1][1] != cell:  # a piece like the one before adds nothing
             pieces.append((a, cell))
     print(f"model: b = {b*1e3:.2f} ms; class {model_total/YEAR:.3f} years (integral {after_total/YEAR:.3f})")
-    print("constexpr CostPiece pieces[] = {  // fifteen_digit_pieces, sixteen_digit_pieces, ...")
-    pieces = [f"{{{a}, {cell}}}" for a, cell in pieces]
-    for i in range(0, len(pieces), 4):
-        print("    " + ", ".join(pieces[i:i + 4]) + ",")
-    print("};")
+    print_array("constexpr CostPiece pieces[] = {  // fifteen_digit_pieces, sixteen_digit_pieces, ...",
+                [f"{{{a}, {cell}}}" for a, cell in pieces])
     # The same spans with every iq's pairs together, the own iq's at their cost: what a class
     # without a model of its own moves (app/work_estimate).
     whole = []
@@ -169,26 +212,30 @@ def main():
         others = samples[a]["pairs"] if a == last else spans[a][1]
         ns = samples[a]["ns_pair"] if a == last else piece_ns(samples[a], samples[order[i + 1]])
         pairs = others + own_pair_count(a, hi)
-        cell = f"{(ns * 1e-9 * others + own_seconds(a, hi)) / pairs if pairs else 0:.3e}"
+        cell = f"{(ns * 1e-9 * others + own_seconds_f(a, hi)) / pairs if pairs else 0:.3e}"
         if not whole or whole[-1][1] != cell:
             whole.append((a, cell))
-    whole = [f"{{{a}, {cell}}}" for a, cell in whole]
-    print("constexpr CostPiece all_iq_pieces[] = {")
-    for i in range(0, len(whole), 4):
-        print("    " + ", ".join(whole[i:i + 4]) + ",")
-    print("};")
+    print_array("constexpr CostPiece all_iq_pieces[] = {", [f"{{{a}, {cell}}}" for a, cell in whole])
     print(f"seconds_per_range = {b:.4f}")
-    print("constexpr IqCost own_iqs[] = {")
-    cells = [f"{{{iq}, {a * 1e-9:.3e}, {b * 1e-9:.3e}}}" for iq, (a, b) in sorted(own.items())]
-    for i in range(0, len(cells), 3):
-        print("    " + ", ".join(cells[i:i + 3]) + ",")
-    print("};")
+    cells = []
+    for a, f in factors:
+        cell = f"{f:.3f}"
+        if not cells or cells[-1][1] != cell:
+            cells.append((a, cell))
+    print_array("constexpr OwnIqFactor own_iq_factors[] = {", [f"{{{a}, {c}}}" for a, c in cells])
+    print("| sample | own iq alone (s) | own iq among the others (s) | factor |")
+    print("|---|---|---|---|")
+    for a in order:
+        if measured[a] is not None:
+            print(f"| {a:,} | {own_seconds(a, a):.4g} | {measured[a] * own_seconds(a, a):.4g} | {measured[a]:.3f} |")
+    print_array("constexpr IqCost own_iqs[] = {",
+                [f"{{{iq}, {a * 1e-9:.3e}, {b * 1e-9:.3e}}}" for iq, (a, b) in sorted(own.items())], 3)
     print("| range | pairs | ns per pair | sieve plain (ms) | sieve fast (ms) | pass (ms) | range, fast path (s) |")
     print("|---|---|---|---|---|---|---|")
     for a in order:
         s = samples[a]
         print(f"| {a:,} | {s['pairs']:,.0f} | {s['ns_pair']:.0f} | {s['sieve_plain_ms']:.0f} | {s['sieve_fast_ms']:.1f} | "
-              f"{s['pass_ms']:.2f} | {s['range_s'] + own_seconds(a, a):.4g} |")
+              f"{s['pass_ms']:.2f} | {s['range_s'] + own_seconds_f(a, a):.4g} |")
 
 
 main()

@@ -47,15 +47,43 @@ struct IqCost {
   double second_half;  // over the second half
 };
 
-// Seconds of one thread for ranges: the pairs of each of own_iqs at its own cost, the other pairs
-// at a from the pieces, plus b per range.
+// Priced alone, an own iq costs more than among the others that a run scans with it: the scan
+// follows a window's candidates together. The factor on the own iq's cost from first_range up to
+// the next factor's first range (the last one to the end): the own iq's share of sample ranges
+// scanned with the full list, over their cost alone.
+struct OwnIqFactor {
+  uint64_t first_range;
+  double factor;
+};
+
+// A pair's relative cost from q_from up to the next piece's q_from (the last one on): see
+// RangeCostModel::q_costs.
+struct QCost {
+  uint64_t q_from;
+  double relative;
+};
+
+// The relative cost of a pair with q by the pieces q_costs (ascending q_from, the first 0): 1
+// without any.
+double q_cost_at(std::span<const QCost> q_costs, uint64_t q);
+
+// Seconds of one thread for ranges: the pairs of each of own_iqs at its own cost (times its
+// factor there), the other pairs at a from the pieces, plus b per range.
 struct RangeCostModel {
   std::span<const CostPiece> pieces;  // ascending first_range, the first one 0
   double seconds_per_range;           // b: the window sieve and the scan's pass over the window
   std::span<const IqCost> own_iqs{};  // ascending iq, each of them priced alone
+  std::span<const OwnIqFactor> own_iq_factors{};  // ascending first_range; none: 1 everywhere
   // The cost per pair of all iq together, piece by piece (the own iq's pairs at their cost): what
   // a class without a model of its own moves to its ranges, where its own iq cost other amounts.
   std::span<const CostPiece> all_iq_pieces{};
+  // Inside one range a pair's cost depends on its q (a small q pairs with large iq): relative to
+  // the range's mean, piece by piece in q. It matters where a range's q span decades, in range 0
+  // above all (10-digit class: ten slices of equal pairs took from 1.24 to 0.83 times their mean,
+  // smallest q first; 15-digit class: a block of q below 5,000 costs about 1.45 times its pairs'
+  // share, one near 10^6 0.93), and only for cutting a range into parts of equal cost: the pieces
+  // price whole ranges. None: every pair alike.
+  std::span<const QCost> q_costs{};
 };
 
 // The fast path's models for the 15-, 16-, 10- and 17-digit classes with their full lists, measured
@@ -73,7 +101,7 @@ const RangeCostModel* class_cost_model(int32_t digits);
 double estimated_iq_pairs(uint64_t iq, uint64_t first, uint64_t last, const DigitClass& bounds);
 
 // The estimated single-thread seconds of ranges first ... last: the pairs of each own iq that iqs
-// holds at its cost; for each piece, a times the estimated pairs of the other iq in the span's
+// holds at its cost times the own iq's factor; for each piece, a times the estimated pairs of the other iq in the span's
 // part in it; plus b per range.
 double estimated_seconds(const RangeCostModel& model, std::span<const uint64_t> iqs, uint64_t first, uint64_t last,
                          const DigitClass& bounds);

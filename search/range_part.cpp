@@ -15,7 +15,8 @@ uint32_t search_range_part(const SearchConfig& config, Window& w, const RangePar
   return ticks_between(t0, tick_ms());
 }
 
-std::vector<double> estimated_block_pairs(std::span<const uint64_t> iqs, uint64_t a, const DigitClass& bounds) {
+std::vector<double> estimated_block_pairs(std::span<const uint64_t> iqs, uint64_t a, const DigitClass& bounds,
+                                          std::span<const QCost> q_costs) {
   constexpr uint64_t counted_below = 10000;
   constexpr uint64_t sieve_primes[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53};
   const double density = live_q_density();
@@ -27,6 +28,7 @@ std::vector<double> estimated_block_pairs(std::span<const uint64_t> iqs, uint64_
     while (lo > 0 && iqs[lo - 1] > bounds.n_floor / q) --lo;
     return hi > lo ? static_cast<double>(hi - lo) : 0.0;
   };
+  const auto weight = [q_costs](uint64_t q) { return q_cost_at(q_costs, q); };
   const uint64_t start = range_start(a);
   for (int32_t b = 0; b < range_blocks; ++b) {
     const uint64_t q0 = start + static_cast<uint64_t>(b) * part_block_entries;
@@ -34,11 +36,12 @@ std::vector<double> estimated_block_pairs(std::span<const uint64_t> iqs, uint64_
       for (uint64_t q = q0; q < q0 + part_block_entries; ++q) {
         bool live = true;
         for (const uint64_t p : sieve_primes) live = live && q % p != 0;
-        if (live) pairs[static_cast<size_t>(b)] += slice_of(q);
+        if (live) pairs[static_cast<size_t>(b)] += slice_of(q) * weight(q);
       }
     } else {
       // The q of the block in the middle, for all of them.
-      pairs[static_cast<size_t>(b)] = density * part_block_entries * slice_of(q0 + part_block_entries / 2);
+      const uint64_t middle = q0 + part_block_entries / 2;
+      pairs[static_cast<size_t>(b)] = density * part_block_entries * slice_of(middle) * weight(middle);
     }
   }
   return pairs;

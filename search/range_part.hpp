@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "search/range_cost.hpp"
 #include "search/range_output.hpp"
 #include "search/range_slice.hpp"
 #include "search/search_config.hpp"
@@ -47,6 +48,8 @@ uint32_t search_range_part(const SearchConfig& config, Window& w, const RangePar
 // The estimated pairs of each block of range a with the ascending iq values iqs (range_blocks
 // values): the iq with bounds.n_floor < iq * q <= bounds.n_ceiling for each q below 10,000 without
 // a prime factor up to 53; above, where a single q weighs little, those of the block's middle q
-// times its 100 entries and the share of live q (live_q_density). For cutting a heavy range into
-// parts of about equal cost without sieving it.
-std::vector<double> estimated_block_pairs(std::span<const uint64_t> iqs, uint64_t a, const DigitClass& bounds);
+// times its 100 entries and the share of live q (live_q_density). With q_costs (a class cost
+// model's), each q's pairs are weighed by their relative cost (q_cost_at). For cutting a heavy
+// range into parts of about equal cost without sieving it.
+std::vector<double> estimated_block_pairs(std::span<const uint64_t> iqs, uint64_t a, const DigitClass& bounds,
+                                          std::span<const QCost> q_costs = {});

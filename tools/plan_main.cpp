@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     return refuse(std::to_string(units) + " units are more than the span's " +
                   std::to_string(most_plan_units(r.first, r.last)) + " blocks of 100 window entries");
   }
-  const std::vector<PlanUnit> plan = cut_plan(class_plan_costs(model, iqs, bounds), r.first, r.last, units);
+  const std::vector<PlanUnit> plan = cut_plan(class_plan_costs(model), r.first, r.last, units);
   double most = 0, least = plan.empty() ? 0 : plan[0].seconds;
   for (const PlanUnit& u : plan) {
     const std::string line = command_line(r.digits, r.iq_list, u);

@@ -253,11 +253,17 @@ std::vector<int32_t> slice_cuts(const std::vector<double>& weights, int32_t k) {
 
 namespace {
 
-// How far the units stray from their mean: the largest |seconds - mean| / mean.
-double spread(const std::vector<PlanUnit>& units, double mean) {
-  double most = 0;
-  for (const PlanUnit& u : units) most = std::max(most, std::abs(u.seconds - mean) / mean);
-  return most;
+// How far the units stray from their median, the figure a plan is judged by: the largest
+// |seconds - median| / median (0 for a median of 0).
+double spread(const std::vector<PlanUnit>& units) {
+  std::vector<double> s;
+  for (const PlanUnit& u : units) s.push_back(u.seconds);
+  if (s.empty()) return 0;
+  std::sort(s.begin(), s.end());
+  const size_t n = s.size();
+  const double median = n % 2 == 1 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
+  if (!(median > 0)) return 0;
+  return std::max(median - s.front(), s.back() - median) / median;
 }
 
 }  // namespace
@@ -272,7 +278,7 @@ std::vector<PlanUnit> cut_plan(const PlanCosts& costs, uint64_t first, uint64_t 
     while (n < units && cutter.split_largest(g)) ++n;
     while (n > units && cutter.join_smallest(g)) --n;
     std::vector<PlanUnit> u = cutter.units(g);
-    const double s = mean > 0 ? spread(u, mean) : 0;
+    const double s = spread(u);
     return std::make_pair(std::move(u), s);
   };
   // The count falls as the target grows: search the target (in logarithm) whose count is nearest

@@ -45,7 +45,8 @@ uint64_t most_plan_units(uint64_t first, uint64_t last);
 // ascending order, of about equal estimated cost: a range far above the average unit is sliced
 // into the number of slices nearest to its share, lighter ranges are grouped into spans whose
 // cost is nearest to the average, and the count is brought to units by moving the average and
-// then splitting the largest unit or joining the smallest neighbours.
+// then splitting the largest unit or joining the smallest neighbours; of the targets near the
+// average, the one whose units stray least from their median.
 std::vector<PlanUnit> cut_plan(const PlanCosts& costs, uint64_t first, uint64_t last, uint64_t units);
 
 // The estimated seconds of one unit by the costs: a span's seconds, or a slice's share of its

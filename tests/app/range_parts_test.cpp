@@ -66,7 +66,7 @@ int32_t expect_covers(const std::vector<RangePart>& parts, uint64_t first, uint6
 
 TEST(PartPlanner, HeavyAndLastRangesInPartsLightOnesWhole) {
   const IqList eight = list_up_to(100000000, 100000000);
-  const IqList cut = list_up_to(10000000, 64);
+  const IqList cut = list_up_to(10000000, 400);
   const IqList three = list_up_to(10000000, 16);
   // The 8-digit class: range 0 holds most of its work and is cut for 4 threads, whatever the span.
   {
@@ -81,7 +81,8 @@ TEST(PartPlanner, HeavyAndLastRangesInPartsLightOnesWhole) {
     EXPECT_EQ(expect_covers(parts, 0, 8), 0);
     EXPECT_EQ(parts.size(), 9u);
   }
-  // One heavy 15-digit range with a cut list: in parts for 3 threads, later parts no larger.
+  // One heavy 15-digit range with a cut list (the iq up to 400: seconds of work, many times a
+  // part's least cost whatever the model's figures): in parts for 3 threads, later parts no larger.
   {
     const std::vector<RangePart> parts = plan(9751890, 9751890, 3, config_of(cut, 15));
     EXPECT_EQ(expect_covers(parts, 9751890, 9751890), 1);

@@ -1,6 +1,6 @@
 // The pairs of ranges and the cost model: the exact pairs of a window against an enumeration of
-// its own, the per-iq estimate against the exact pairs of every range of a small class, and the
-// span estimate against the sum of its ranges.
+// its own, the per-iq estimate against the exact pairs of every range of a small class, the span
+// estimate against the sum of its ranges, the own iq's factors and the relative cost by q.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 
 #include "arith/sieving_primes.hpp"
 #include "search/range_cost.hpp"
+#include "search/range_part.hpp"
 #include "search/window.hpp"
 #include "search_support.hpp"
 
@@ -167,6 +168,58 @@ TEST_F(RangeCost, OwnIqArePricedAlone) {
               0.01 + 1e-6 * estimated_pairs(*iqs, 50, 50, small_class), 1e-12);
 }
 
+// An own iq's factor scales its cost piece by piece: each range's own seconds times the factor of
+// its piece, a span across pieces the sum of its ranges; the other iq's pairs keep the pieces'.
+TEST_F(RangeCost, OwnIqFactorsScaleTheirCostByRange) {
+  const CostPiece pieces[] = {{0, 2e-6}};
+  const IqCost own[] = {{1000, 9e-6, 9e-6}};
+  const OwnIqFactor factors[] = {{0, 1.0}, {30, 0.5}, {60, 2.0}};
+  const RangeCostModel alone{.pieces = pieces, .seconds_per_range = 0.01, .own_iqs = own};
+  const RangeCostModel among{.pieces = pieces, .seconds_per_range = 0.01, .own_iqs = own, .own_iq_factors = factors};
+  double sum = 0;
+  for (uint64_t a = 0; a <= small_class_last_range; ++a) {
+    const double own_s = 9e-6 * estimated_iq_pairs(1000, a, a, small_class);
+    const double f = a < 30 ? 1.0 : a < 60 ? 0.5 : 2.0;
+    const double want = estimated_seconds(alone, *iqs, a, a, small_class) + (f - 1) * own_s;
+    EXPECT_NEAR(estimated_seconds(among, *iqs, a, a, small_class), want, 1e-9 * want) << "range " << a;
+    sum += want;
+  }
+  EXPECT_NEAR(estimated_seconds(among, *iqs, 0, small_class_last_range, small_class), sum, 1e-9 * sum);
+  EXPECT_NEAR(estimated_seconds(among, *iqs, 25, 64, small_class),
+              estimated_seconds(among, *iqs, 25, 29, small_class) + estimated_seconds(among, *iqs, 30, 59, small_class) +
+                  estimated_seconds(among, *iqs, 60, 64, small_class),
+              1e-6 * sum);
+}
+
+// A pair's relative cost by q: the piece q lies in, 1 before the first or without any.
+TEST(QCosts, PieceOfEachQ) {
+  const QCost costs[] = {{0, 1.5}, {100, 1.0}, {5000, 0.8}};
+  const struct {
+    uint64_t q;
+    double want;
+  } cases[] = {{0, 1.5}, {1, 1.5}, {99, 1.5}, {100, 1.0}, {4999, 1.0}, {5000, 0.8}, {UINT64_MAX, 0.8}};
+  for (const auto& c : cases) EXPECT_EQ(q_cost_at(costs, c.q), c.want) << c.q;
+  const QCost late[] = {{10, 2.0}};
+  EXPECT_EQ(q_cost_at(late, 9), 1.0);
+  EXPECT_EQ(q_cost_at({}, 123), 1.0);
+}
+
+// The blocks' weights with relative costs by q: each block's pairs times its q's cost, where q are
+// counted one by one (range 0, below 10,000) and where a block's middle q stands for it.
+TEST_F(RangeCost, BlockWeightsFollowTheCostOfTheirQ) {
+  for (const uint64_t a : {0ULL, 5ULL}) {
+    const uint64_t q0 = range_start(a);
+    const QCost costs[] = {{0, 1.0}, {q0 + 30 * 100, 3.0}, {q0 + 70 * 100, 0.5}};
+    const std::vector<double> pairs = estimated_block_pairs(*iqs, a, small_class);
+    const std::vector<double> weights = estimated_block_pairs(*iqs, a, small_class, costs);
+    ASSERT_EQ(weights.size(), pairs.size());
+    for (size_t b = 0; b < 100; ++b) {
+      const double f = b < 30 ? 1.0 : b < 70 ? 3.0 : 0.5;
+      EXPECT_NEAR(weights[b], f * pairs[b], 1e-9 * (1 + pairs[b])) << "range " << a << " block " << b;
+    }
+  }
+}
+
 // The measured models start at range 0, ascend and stay positive; only measured classes have one.
 TEST(ClassCostModels, PiecesCoverTheClassInOrder) {
   for (int32_t digits : {15, 16, 10, 17}) {
@@ -184,6 +237,17 @@ TEST(ClassCostModels, PiecesCoverTheClassInOrder) {
       EXPECT_GT(c.first_half, 0);
       EXPECT_GT(c.second_half, 0);
     }
+    if (!m->own_iq_factors.empty()) {
+      EXPECT_EQ(m->own_iq_factors[0].first_range, 0u);
+    }
+    for (size_t i = 1; i < m->own_iq_factors.size(); ++i)
+      EXPECT_LT(m->own_iq_factors[i - 1].first_range, m->own_iq_factors[i].first_range);
+    for (const OwnIqFactor& f : m->own_iq_factors) EXPECT_GT(f.factor, 0);
+    if (!m->q_costs.empty()) {
+      EXPECT_EQ(m->q_costs[0].q_from, 0u);
+    }
+    for (size_t i = 1; i < m->q_costs.size(); ++i) EXPECT_LT(m->q_costs[i - 1].q_from, m->q_costs[i].q_from);
+    for (const QCost& c : m->q_costs) EXPECT_GT(c.relative, 0);
   }
   EXPECT_EQ(class_cost_model(15), &fifteen_digit_cost);
   EXPECT_EQ(class_cost_model(16), &sixteen_digit_cost);

@@ -31,7 +31,7 @@ struct ClassCosts {
       : bounds(class_with_last_range(digits)),
         iqs(class_iqs(bounds)),
         model(iqs, bounds),
-        costs(class_plan_costs(model, iqs, bounds)) {}
+        costs(class_plan_costs(model)) {}
   ClassCosts(const ClassCosts&) = delete;
   ClassCosts& operator=(const ClassCosts&) = delete;
 };
