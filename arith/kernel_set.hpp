@@ -24,13 +24,14 @@ struct KernelSet {
   // n, for odd n < 2^63. Empty: the trial division of fast_sigma.cpp tests one prime at a time.
   void (*small_prime_mask)(uint64_t n, uint64_t mask[4]) = nullptr;
 
-  // The base-2 strong test on count <= prime_lanes_batch numbers, every one odd, >= 3 and below
+  // The base-2 strong test on count <= base2_batch numbers, every one odd, >= 3 and below
   // base2_limit (prime_lanes.hpp). Numbers from the limit on, all of them when it is 0, take the
-  // Montgomery chains of prime_chains.hpp.
+  // Montgomery chains of prime_chains.hpp. The wide kernel below takes base2_batch numbers too.
   uint64_t base2_limit = 0;
   void (*strong_test_base2)(const uint64_t* n, int count, bool* passes) = nullptr;
+  int base2_batch = 16;  // at most prime_lanes_batch
 
-  // The V-ladder and the squarings of the strong Lucas test on a full batch of prime_lanes_batch
+  // The V-ladder and the squarings of the strong Lucas test on a full batch of prime_kernel_batch
   // numbers below lucas_limit (idle lanes: n = 3, q = 1, d = 1, s = 0), each with its Q mod n and
   // n + 1 = d 2^s. Numbers from the limit on, all of them when it is 0, are tested one by one.
   uint64_t lucas_limit = 0;

@@ -6,10 +6,12 @@
 
 struct KernelSet;
 
-// The numbers of one call. Numbers below the set's base2_limit and lucas_limit go to its lane
-// kernels; larger ones have their base-2 test in interleaved Montgomery chains
-// (arith/prime_chains.hpp) and their Lucas test one by one.
-constexpr int prime_lanes_batch = 16;
+// The numbers of one call, at most. Numbers below the set's base2_limit and lucas_limit go to its
+// lane kernels; larger ones have their base-2 test in interleaved Montgomery chains
+// (arith/prime_chains.hpp) and their Lucas test one by one. The kernels take prime_kernel_batch
+// numbers a call (a set's base-2 kernels its base2_batch), so a call runs them as often as needed.
+constexpr int prime_lanes_batch = 32;
+constexpr int prime_kernel_batch = 16;
 
 // passes[i] = n[i] is a strong probable prime to base 2, for i < count <= prime_lanes_batch.
 // Domain: every n[i] odd, n[i] >= 3. The answers equal strong_test_base2's.

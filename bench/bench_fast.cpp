@@ -249,8 +249,8 @@ const std::vector<uint64_t>& prime_wide_set() {
   return v;
 }
 
-// A half of Baillie-PSW over the whole set per iteration, sixteen numbers a call (lanes) or one
-// at a time.
+// A half of Baillie-PSW over the whole set per iteration, prime_lanes_batch numbers a call (lanes)
+// or one at a time.
 template <class Lanes, class One>
 void prime_half_wide(benchmark::State& state, const std::vector<uint64_t>& set, bool lanes, Lanes lanes_test,
                      One one_test) {

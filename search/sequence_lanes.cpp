@@ -13,7 +13,6 @@
 #include "arith/gcd.hpp"
 #include "arith/divisor_sum_fast.hpp"
 #include "arith/montgomery.hpp"
-#include "arith/prime_chains.hpp"
 #include "arith/prime_lanes.hpp"
 #include "arith/rho_lanes.hpp"
 #include "arith/small_primes.hpp"
@@ -239,16 +238,16 @@ struct SequenceLanes::Impl {
     curve_done.clear();
   }
 
-  // Takes the last sixteen lanes of waiting (fewer only when force is set and fewer wait), runs
-  // test on their parts, and sorts the lanes by the answers into pass and fail. False when no
-  // batch was taken.
+  // Once `least` lanes wait (or any, when force is set), takes the last of them, at most `batch`,
+  // runs test on their parts, and sorts the lanes by the answers into pass and fail. False when
+  // no batch was taken.
   template <class Test>
-  bool run_batch(std::vector<int>& waiting, bool force, Test test, std::vector<int>& pass, std::vector<int>& fail) {
-    static_assert(prime_chains_batch == prime_lanes_batch);
-    if (waiting.size() < static_cast<size_t>(prime_lanes_batch) && !(force && !waiting.empty())) return false;
+  bool run_batch(std::vector<int>& waiting, int least, int batch, bool force, Test test, std::vector<int>& pass,
+                 std::vector<int>& fail) {
+    if (waiting.size() < static_cast<size_t>(least) && !(force && !waiting.empty())) return false;
     uint64_t n[prime_lanes_batch] = {};
     bool passes[prime_lanes_batch];
-    const int count = static_cast<int>(std::min<size_t>(prime_lanes_batch, waiting.size()));
+    const int count = static_cast<int>(std::min<size_t>(batch, waiting.size()));
     const size_t from = waiting.size() - static_cast<size_t>(count);
     for (int k = 0; k < count; ++k) n[k] = lanes[waiting[from + k]].splitting;
     test(n, count, passes);
@@ -257,12 +256,14 @@ struct SequenceLanes::Impl {
     return true;
   }
 
-  // The primality tests of the waiting lanes, sixteen at a time: the base-2 strong test (parts
-  // below the kernel set's bound in its lane kernel, larger ones in its wide lane kernel or in
-  // interleaved chains, each size batched apart), then the Lucas half of the Baillie-PSW test for
-  // those that pass, each size apart again (is_prime_fast's two halves). A prime
-  // part contributes p + 1 and its lane runs on; a composite one waits for its factor search.
-  // The rest of a batch waits for more lanes unless force is set.
+  // The primality tests of the waiting lanes, in batches once sixteen wait: the base-2 strong test
+  // (parts below the kernel set's bound in its lane kernel, larger ones in its wide lane kernel or
+  // in interleaved chains, each size batched apart; as many as wait up to the set's base2_batch,
+  // since the avx512 kernels test 32 in about the time of 20), then the Lucas half of the
+  // Baillie-PSW test for those that pass, sixteen at a time, each size apart again
+  // (is_prime_fast's two halves). A prime part contributes p + 1 and its lane runs on; a
+  // composite one waits for its factor search. Fewer than sixteen wait for more lanes unless
+  // force is set (waiting for 32 kept lanes idle: a 17-digit range took 12 % longer).
   void run_tests(bool force) {
     for (;;) {
       const auto base2 = [this](const uint64_t* n, int count, bool* passes) {
@@ -271,10 +272,12 @@ struct SequenceLanes::Impl {
       const auto lucas_test = [this](const uint64_t* n, int count, bool* passes) {
         strong_lucas_test_lanes(kernels, n, count, passes);
       };
-      if (!run_batch(tests, force, base2, lucas, composite) &&
-          !run_batch(lucas, force, lucas_test, ready, composite) &&
-          !run_batch(wide_tests, force, base2, wide_lucas, composite) &&
-          !run_batch(wide_lucas, force, lucas_test, ready, composite)) {
+      constexpr int least = prime_kernel_batch;
+      const int b2 = kernels.base2_batch;
+      if (!run_batch(tests, least, b2, force, base2, lucas, composite) &&
+          !run_batch(lucas, least, prime_kernel_batch, force, lucas_test, ready, composite) &&
+          !run_batch(wide_tests, least, b2, force, base2, wide_lucas, composite) &&
+          !run_batch(wide_lucas, least, prime_kernel_batch, force, lucas_test, ready, composite)) {
         return;
       }
       // The lanes run on only now: running may add to the waiting tests.

@@ -11,7 +11,7 @@ namespace {
 // The counts s of sixteen lanes as four vectors of doubles; returns the largest.
 VALDRIN_AVX2 int load_counts(const int* s, __m256d* sv) {
   int max_s = 0;
-  for (int k = 0; k < prime_lanes_batch / 4; ++k) {
+  for (int k = 0; k < prime_kernel_batch / 4; ++k) {
     alignas(32) double sd[4];
     for (int j = 0; j < 4; ++j) {
       sd[j] = s[4 * k + j];
@@ -25,12 +25,12 @@ VALDRIN_AVX2 int load_counts(const int* s, __m256d* sv) {
 }  // namespace
 
 VALDRIN_AVX2 void strong_test_base2_avx2(const uint64_t* n, int count, bool* passes) {
-  constexpr int vectors = prime_lanes_batch / 4;
-  alignas(32) uint64_t nn[prime_lanes_batch];
-  uint64_t d[prime_lanes_batch];
-  int s[prime_lanes_batch];
+  constexpr int vectors = prime_kernel_batch / 4;
+  alignas(32) uint64_t nn[prime_kernel_batch];
+  uint64_t d[prime_kernel_batch];
+  int s[prime_kernel_batch];
   uint64_t all_bits = 0;
-  for (int i = 0; i < prime_lanes_batch; ++i) {
+  for (int i = 0; i < prime_kernel_batch; ++i) {
     nn[i] = i < count ? n[i] : 3;  // idle lanes: a harmless modulus
     s[i] = __builtin_ctzll(nn[i] - 1);
     d[i] = (nn[i] - 1) >> s[i];
@@ -85,7 +85,7 @@ VALDRIN_AVX2 void strong_test_base2_avx2(const uint64_t* n, int count, bool* pas
 // and the square V^2 - 2 Q', Q'^2 of the chosen pair.
 VALDRIN_AVX2 void lucas_ladder_avx2(const uint64_t* n, const uint64_t* q, const uint64_t* d, const int* s,
                                     bool* passes) {
-  constexpr int vectors = prime_lanes_batch / 4;
+  constexpr int vectors = prime_kernel_batch / 4;
   DoubleModuli m[vectors];
   __m256d v0[vectors], v1[vectors], q0[vectors], q1[vectors];
   __m256i dv[vectors];
@@ -100,7 +100,7 @@ VALDRIN_AVX2 void lucas_ladder_avx2(const uint64_t* n, const uint64_t* q, const 
     q1[k] = _mm256_load_pd(qd);
     dv[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * k));
   }
-  for (int i = 0; i < prime_lanes_batch; ++i) all_bits |= d[i];
+  for (int i = 0; i < prime_kernel_batch; ++i) all_bits |= d[i];
   for (int bit = 63 - __builtin_clzll(all_bits); bit >= 0; --bit) {
     const __m256i probe = _mm256_set1_epi64x(int64_t{1} << bit);
     for (int k = 0; k < vectors; ++k) {

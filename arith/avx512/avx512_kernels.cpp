@@ -2,8 +2,11 @@
 #include "arith/avx512/avx512_kernels.hpp"
 
 #include "arith/curve_lanes.hpp"
+#include "arith/prime_lanes.hpp"
 
 static_assert(avx512_curve_batch == curve_lanes_batch, "the curve lanes take the kernel's batch");
+static_assert(avx512_prime_batch == prime_kernel_batch, "the Lucas ladders take the kernel's batch");
+static_assert(avx512_base2_batch <= prime_lanes_batch, "a call of the lanes holds a base-2 batch");
 
 const KernelSet& avx512_kernels() {
   static const KernelSet set{
@@ -12,6 +15,7 @@ const KernelSet& avx512_kernels() {
       .small_prime_mask = small_prime_mask_avx512,
       .base2_limit = avx512_prime_limit,
       .strong_test_base2 = strong_test_base2_avx512,
+      .base2_batch = avx512_base2_batch,
       .lucas_limit = avx512_prime_limit,
       .lucas_ladder = lucas_ladder_avx512,
       .wide_prime_limit = avx512_wide_prime_limit,

@@ -10,12 +10,14 @@
 #include "arith/kernel_set.hpp"
 #include "arith/rho_kernel.hpp"
 
-// Sixteen numbers per primality batch, two vectors of eight.
+// Sixteen numbers per Lucas ladder, two vectors of eight; up to thirty-two per base-2 test (the
+// set's base2_batch), in as many vectors of eight as they fill.
 constexpr int avx512_prime_batch = 16;
+constexpr int avx512_base2_batch = 32;
 // The primality kernels take odd moduli 3 <= n < 2^52 (IFMA Montgomery arithmetic, R = 2^52).
 constexpr uint64_t avx512_prime_limit = 1ULL << 52;
 
-// passes[i] = n[i] is a strong probable prime to base 2, for i < count <= avx512_prime_batch.
+// passes[i] = n[i] is a strong probable prime to base 2, for i < count <= avx512_base2_batch.
 void strong_test_base2_avx512(const uint64_t* n, int count, bool* passes);
 
 // The V-ladder and the squarings of the strong Lucas test (P = 1) on a full batch: for every i,
@@ -23,8 +25,8 @@ void strong_test_base2_avx512(const uint64_t* n, int count, bool* passes);
 // d = 1, s = 0). passes[i] as strong_lucas_test's ladder gives it.
 void lucas_ladder_avx512(const uint64_t* n, const uint64_t* q, const uint64_t* d, const int* s, bool* passes);
 
-// The same two tests from 2^52 to below 2^63, in two-limb IFMA Montgomery arithmetic (R = 2^104);
-// idle lanes of the base-2 test repeat n[0].
+// The same two tests from 2^52 to below 2^63, in two-limb IFMA Montgomery arithmetic (R = 2^104),
+// with the same batches; idle lanes of the base-2 test repeat n[0].
 constexpr uint64_t avx512_wide_prime_limit = 1ULL << 63;
 void strong_test_base2_wide_avx512(const uint64_t* n, int count, bool* passes);
 void lucas_ladder_wide_avx512(const uint64_t* n, const uint64_t* q, const uint64_t* d, const int* s, bool* passes);
@@ -33,10 +35,10 @@ void lucas_ladder_wide_avx512(const uint64_t* n, const uint64_t* q, const uint64
 // n, for odd n < 2^64.
 void small_prime_mask_avx512(uint64_t n, uint64_t mask[4]);
 
-// The walks of rho slots in exact double-precision arithmetic, eight lanes to a vector: the same
-// representation as the AVX2 kernel (every value an integer held in a double, moduli below 2^50,
-// the walk value y in [1, n], the anchor x likewise, the product in (-n, n)), so the walks and
-// products are the same numbers. The walks of `slots` slots (a multiple of 8, at most
+// The walks of rho slots in exact double-precision arithmetic, eight lanes to a vector, as the
+// AVX2 kernel's but signed (every value an integer held in a double, moduli below 2^50, the walk
+// value y and the anchor x in [2 - n, n], the product below 2.001 n in magnitude), so the walks
+// and products are the same numbers mod n. The walks of `slots` slots (a multiple of 8, at most
 // avx512_rho_max_slots) are held in arrays of that many doubles, 64-byte aligned.
 constexpr uint64_t avx512_rho_limit = 1ULL << 50;
 constexpr int avx512_rho_max_slots = rho_lane_slots;

@@ -1,6 +1,7 @@
-// The two halves of Baillie-PSW on sixteen numbers at once, in two 512-bit vectors of eight lanes
-// with IFMA Montgomery arithmetic: below 2^52 with one limb (arith/avx512/ifma_montgomery.hpp,
-// R = 2^52), from 2^52 to below 2^63 with two (ifma_two_limb.hpp, R = 2^104). The base-2 strong test
+// The two halves of Baillie-PSW on many numbers at once (the base-2 test on up to 32, the Lucas
+// ladder on 16), in 512-bit vectors of eight lanes with IFMA Montgomery arithmetic: below 2^52
+// with one limb (arith/avx512/ifma_montgomery.hpp, R = 2^52), from 2^52 to below 2^63 with two
+// (ifma_two_limb.hpp, R = 2^104). The base-2 strong test
 // (2^d mod n by left-to-right binary powering, a doubling for each set bit, then the test's
 // squarings) and the V-ladder of the strong Lucas test. The same steps as the AVX2 and scalar
 // forms; only the representation of the residues differs (x R mod n with R = 2^52), and every
@@ -16,13 +17,18 @@
 
 namespace {
 
-constexpr int batch = avx512_prime_batch;
-constexpr int vectors = batch / 8;
+// Numbers per call: the Lucas ladders take avx512_prime_batch (four independent products a bit
+// keep the multiplier busy with two vectors), the base-2 tests up to avx512_base2_batch (a chain
+// of squarings that waits on each product: with four vectors in flight instead of two a 50-bit
+// number takes 18 ns instead of 34 ns, a 56-bit one 43 ns instead of 73 ns, bench_kernels
+// BM_base2_batch), in as many vectors as the numbers fill.
 
 VALDRIN_AVX512_INLINE __m512i load(const uint64_t* p) { return _mm512_loadu_si512(p); }
 
 // The largest of the counts s; the counts as vectors.
+template <int batch>
 VALDRIN_AVX512_INLINE int load_counts(const int* s, __m512i* sv) {
+  constexpr int vectors = batch / 8;
   int max_s = 0;
   alignas(64) uint64_t sd[batch];
   for (int i = 0; i < batch; ++i) {
@@ -71,8 +77,9 @@ struct TwoLimb {
 };
 
 // The moduli of the lanes, with R mod n computed one number at a time where the arithmetic needs it.
-template <class A>
+template <class A, int batch>
 VALDRIN_AVX512_INLINE void load_moduli(const uint64_t* nn, typename A::Mod* m) {
+  constexpr int vectors = batch / 8;
   alignas(64) uint64_t ones[batch] = {};
   if constexpr (A::one_in_scalar) {
     for (int i = 0; i < batch; ++i) ones[i] = A::r_mod(nn[i]);
@@ -80,8 +87,9 @@ VALDRIN_AVX512_INLINE void load_moduli(const uint64_t* nn, typename A::Mod* m) {
   for (int k = 0; k < vectors; ++k) m[k] = A::moduli(load(nn + 8 * k), load(ones + 8 * k));
 }
 
-template <class A>
+template <class A, int batch>
 VALDRIN_AVX512_INLINE void strong_test_base2(const uint64_t* n, int count, bool* passes, uint64_t idle) {
+  constexpr int vectors = batch / 8;
   alignas(64) uint64_t nn[batch], d[batch];
   int s[batch];
   uint64_t all_bits = 0;
@@ -92,7 +100,7 @@ VALDRIN_AVX512_INLINE void strong_test_base2(const uint64_t* n, int count, bool*
     all_bits |= d[i];
   }
   typename A::Mod m[vectors];
-  load_moduli<A>(nn, m);
+  load_moduli<A, batch>(nn, m);
   __m512i x[vectors], dv[vectors];
   for (int k = 0; k < vectors; ++k) {
     x[k] = A::one(m[k]);
@@ -110,7 +118,7 @@ VALDRIN_AVX512_INLINE void strong_test_base2(const uint64_t* n, int count, bool*
   // its s; a square that is 1 stays 1 and is never -1).
   __m512i sv[vectors], minus_one[vectors];
   __mmask8 pass[vectors];
-  const int max_s = load_counts(s, sv);
+  const int max_s = load_counts<batch>(s, sv);
   for (int k = 0; k < vectors; ++k) {
     minus_one[k] = _mm512_sub_epi64(A::modulus(m[k]), A::one(m[k]));
     pass[k] = _mm512_cmpeq_epi64_mask(x[k], A::one(m[k])) | _mm512_cmpeq_epi64_mask(x[k], minus_one[k]);
@@ -129,9 +137,10 @@ VALDRIN_AVX512_INLINE void strong_test_base2(const uint64_t* n, int count, bool*
 // is and every lane runs the same bits. Per bit, with the set bits choosing which of V_k, V_(k+1)
 // is squared: V_(2k+1) = V_k V_(k+1) - Q^k, Q^(2k+1) = Q^k Q^(k+1), and the square V^2 - 2 Q',
 // Q'^2 of the chosen pair.
-template <class A>
+template <class A, int batch>
 VALDRIN_AVX512_INLINE void lucas_ladder(const uint64_t* n, const uint64_t* q, const uint64_t* d, const int* s,
                                         bool* passes) {
+  constexpr int vectors = batch / 8;
   typename A::Mod m[vectors];
   __m512i v0[vectors], v1[vectors], q0[vectors], q1[vectors], dv[vectors];
   alignas(64) uint64_t r2[batch];
@@ -140,7 +149,7 @@ VALDRIN_AVX512_INLINE void lucas_ladder(const uint64_t* n, const uint64_t* q, co
     r2[i] = A::r_squared(n[i]);
     all_bits |= d[i];
   }
-  load_moduli<A>(n, m);
+  load_moduli<A, batch>(n, m);
   for (int k = 0; k < vectors; ++k) {
     v1[k] = A::one(m[k]);
     v0[k] = A::add(v1[k], v1[k], m[k]);
@@ -167,7 +176,7 @@ VALDRIN_AVX512_INLINE void lucas_ladder(const uint64_t* n, const uint64_t* q, co
   // V_d = 0, or U_d = 0 (2 V_(d+1) = V_d), or one of V_(2d), V_(4d), ..., V_(2^(s-1) d) is 0.
   __m512i sv[vectors];
   __mmask8 pass[vectors];
-  const int max_s = load_counts(s, sv);
+  const int max_s = load_counts<batch>(s, sv);
   const __m512i zero = _mm512_setzero_si512();
   for (int k = 0; k < vectors; ++k) {
     pass[k] = _mm512_cmpeq_epi64_mask(v0[k], zero) |
@@ -184,25 +193,45 @@ VALDRIN_AVX512_INLINE void lucas_ladder(const uint64_t* n, const uint64_t* q, co
   for (int i = 0; i < batch; ++i) passes[i] = (pass[i / 8] >> (i % 8)) & 1;
 }
 
+// The base-2 test in as many vectors as count needs: an idle vector costs as much as a full one.
+template <class A>
+VALDRIN_AVX512_INLINE void strong_test_base2_fitted(const uint64_t* n, int count, bool* passes, uint64_t idle) {
+  static_assert(avx512_base2_batch == 32);
+  switch ((count + 7) / 8) {
+    case 1:
+      strong_test_base2<A, 8>(n, count, passes, idle);
+      break;
+    case 2:
+      strong_test_base2<A, 16>(n, count, passes, idle);
+      break;
+    case 3:
+      strong_test_base2<A, 24>(n, count, passes, idle);
+      break;
+    default:
+      strong_test_base2<A, 32>(n, count, passes, idle);
+      break;
+  }
+}
+
 }  // namespace
 
 VALDRIN_AVX512 void strong_test_base2_avx512(const uint64_t* n, int count, bool* passes) {
-  strong_test_base2<OneLimb>(n, count, passes, 3);
+  strong_test_base2_fitted<OneLimb>(n, count, passes, 3);
 }
 
 VALDRIN_AVX512 void lucas_ladder_avx512(const uint64_t* n, const uint64_t* q, const uint64_t* d, const int* s,
                                         bool* passes) {
-  lucas_ladder<OneLimb>(n, q, d, s, passes);
+  lucas_ladder<OneLimb, avx512_prime_batch>(n, q, d, s, passes);
 }
 
 // Idle lanes of the wide base-2 test: the first number again.
 VALDRIN_AVX512 void strong_test_base2_wide_avx512(const uint64_t* n, int count, bool* passes) {
-  strong_test_base2<TwoLimb>(n, count, passes, n[0]);
+  strong_test_base2_fitted<TwoLimb>(n, count, passes, n[0]);
 }
 
 VALDRIN_AVX512 void lucas_ladder_wide_avx512(const uint64_t* n, const uint64_t* q, const uint64_t* d, const int* s,
                                              bool* passes) {
-  lucas_ladder<TwoLimb>(n, q, d, s, passes);
+  lucas_ladder<TwoLimb, avx512_prime_batch>(n, q, d, s, passes);
 }
 
 #endif

@@ -39,7 +39,9 @@ VALDRIN_AVX512 void small_prime_mask_avx512(uint64_t n, uint64_t mask[4]) {
   for (int w = 0; w < 4; ++w) {
     uint64_t word = 0;
 #pragma GCC unroll 8
-    for (int k = 64 * w; k < 64 * w + 64 && k < trial_prime_count; k += 8) {
+    for (int j = 0; j < 8; ++j) {
+      const int k = 64 * w + 8 * j;
+      if (k >= trial_prime_count) break;
       const __m512i q = _mm512_mullo_epi64(v, _mm512_load_si512(inverse_primes.inverse + k));
       const __mmask8 hit = _mm512_cmple_epu64_mask(q, _mm512_load_si512(inverse_primes.max_quotient + k));
       word |= static_cast<uint64_t>(hit) << (k % 64);

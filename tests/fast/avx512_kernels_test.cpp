@@ -73,9 +73,9 @@ TEST(Avx512Kernels, BaseTwoTestAgreesWithParAndTheScalarTest) {
   ASSERT_EQ(pari.size(), v.size());
   size_t at = 0;
   int passed = 0;
-  for (int batch = 1; at < v.size(); batch = batch % avx512_prime_batch + 1) {
+  for (int batch = 1; at < v.size(); batch = batch % avx512_base2_batch + 1) {
     const int count = static_cast<int>(std::min<size_t>(batch, v.size() - at));
-    bool got[avx512_prime_batch];
+    bool got[avx512_base2_batch];
     strong_test_base2_avx512(v.data() + at, count, got);
     for (int i = 0; i < count; ++i) {
       const uint64_t n = v[at + i];

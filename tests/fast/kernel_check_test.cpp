@@ -59,7 +59,7 @@ void base2_wrong(const uint64_t* n, int count, bool* passes) {
 }
 
 void lucas_wrong(const uint64_t* n, const uint64_t*, const uint64_t*, const int*, bool* passes) {
-  for (int i = 0; i < prime_lanes_batch; ++i) passes[i] = strong_lucas_test(mont_setup(n[i])) != faulty_at(n[i]);
+  for (int i = 0; i < prime_kernel_batch; ++i) passes[i] = strong_lucas_test(mont_setup(n[i])) != faulty_at(n[i]);
 }
 
 // The scalar walks with one step too many on every fifth call of run.

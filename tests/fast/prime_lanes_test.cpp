@@ -4,7 +4,8 @@
 // around every power of two from 2^50 on, strong pseudoprimes to base 2, strong Lucas
 // pseudoprimes, Carmichael numbers, squares of primes next to 2^50, 2^52, 2^60 and 2^63 and
 // products of two primes near 2^26 and 2^30, in batches of every length, and both halves together
-// against PARI's isprime; and the chains alone on batches of every length.
+// against PARI's isprime, also on batches that split between the kernels in chosen proportions;
+// and the chains alone on batches of every length.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "arith/prime_chains.hpp"
 #include "arith/prime_lanes.hpp"
 #include "number_classes.hpp"
+#include "support/prime_steps.hpp"
 #ifndef VALDRIN_NO_PARI  // the Windows build under Wine has no PARI/GP to ask
 #include "support/pari_oracle.hpp"
 #endif
@@ -108,6 +110,83 @@ TEST_P(PrimeLanes, BothHalvesTogetherAgreeWithPari) {
     strong_test_base2_lanes(kernels(), v.data() + at, count, base2);
     strong_lucas_test_lanes(kernels(), v.data() + at, count, lucas);
     for (int i = 0; i < count; ++i) ASSERT_EQ(base2[i] && lucas[i], pari[at + i]) << v[at + i];
+  }
+}
+
+// Batches whose numbers split between the kernels as the table says: how many lie below 2^50
+// (every set's narrow lanes), in [2^50, 2^52) (the avx512 one-limb lanes, the chains otherwise),
+// in [2^52, 2^63) (the avx512 two-limb lanes) and from 2^63 on (the chains), so that each kernel
+// gets whole and partly filled vectors, counts above one call of the chains or the Lucas ladder,
+// a single number among idle lanes, or nothing. Both halves against PARI.
+TEST_P(PrimeLanes, BatchesSplitBetweenTheKernelsAgreeWithPari) {
+  struct Fill {
+    int below_50, below_52, below_63, above_63;
+  };
+  const Fill fills[] = {{32, 0, 0, 0},  {0, 32, 0, 0}, {0, 0, 32, 0}, {0, 0, 0, 32}, {31, 1, 0, 0},
+                        {24, 1, 0, 0},  {3, 0, 0, 0},  {1, 0, 31, 0}, {9, 0, 23, 0}, {0, 0, 17, 0},
+                        {0, 0, 1, 0},   {17, 8, 7, 0}, {0, 25, 0, 7}, {5, 3, 13, 11}, {0, 9, 15, 8},
+                        {15, 0, 0, 17}};
+  // Each range's numbers: random odd ones with the next prime after each, strong pseudoprimes and
+  // Carmichael numbers, and the primes and squares of primes next to the range's ends.
+  const uint64_t ends[] = {3, 1ULL << 50, 1ULL << 52, 1ULL << 63, UINT64_MAX};
+  std::mt19937_64 gen(20261225);
+  std::vector<uint64_t> pools[4];
+  for (int r = 0; r < 4; ++r) {
+    const uint64_t lo = ends[r], hi = ends[r + 1];
+    std::vector<uint64_t>& pool = pools[r];
+    while (pool.size() < 240) {
+      const uint64_t n = (lo + gen() % (hi - lo)) | 1;
+      pool.push_back(n);
+      if (const uint64_t p = next_prime(n); p > n && p < hi) pool.push_back(p);
+    }
+    for (const uint64_t n : strong_pseudoprimes()) {
+      if (n >= lo && n < hi) pool.push_back(n);
+    }
+  }
+  for (int r = 1; r < 4; ++r) {
+    const uint64_t e = ends[r];
+    for (const uint64_t n : {prev_prime(e), e - 1}) pools[r - 1].push_back(n);
+    for (const uint64_t n : {next_prime(e), e + 1}) pools[r].push_back(n);
+  }
+  // 2^50 < 33554467^2, 67108859^2 < 2^52 < 67108879^2, 3037000493^2 < 2^63 < 3037000507^2.
+  pools[1].push_back(33554467ULL * 33554467ULL);
+  pools[1].push_back(67108859ULL * 67108859ULL);
+  pools[2].push_back(67108879ULL * 67108879ULL);
+  pools[2].push_back(3037000493ULL * 3037000493ULL);
+  pools[3].push_back(3037000507ULL * 3037000507ULL);
+  for (std::vector<uint64_t>& pool : pools) std::shuffle(pool.begin(), pool.end(), gen);
+
+  // Every fill eight times over, each time with further numbers of the pools.
+  std::vector<std::vector<uint64_t>> batches;
+  size_t taken[4] = {};
+  for (int round = 0; round < 8; ++round) {
+    for (const Fill& f : fills) {
+      std::vector<uint64_t> b;
+      const int want[4] = {f.below_50, f.below_52, f.below_63, f.above_63};
+      for (int r = 0; r < 4; ++r) {
+        for (int k = 0; k < want[r]; ++k) b.push_back(pools[r][taken[r]++ % pools[r].size()]);
+      }
+      ASSERT_LE(b.size(), static_cast<size_t>(prime_lanes_batch));
+      std::shuffle(b.begin(), b.end(), gen);
+      batches.push_back(b);
+    }
+  }
+  std::vector<uint64_t> all;
+  for (const std::vector<uint64_t>& b : batches) all.insert(all.end(), b.begin(), b.end());
+  const std::vector<bool> strong = pari_is_strong_prp(all, {2});
+  const std::vector<bool> prime = pari_isprime(all);
+  ASSERT_EQ(strong.size(), all.size());
+  ASSERT_EQ(prime.size(), all.size());
+  size_t at = 0;
+  for (const std::vector<uint64_t>& b : batches) {
+    const int count = static_cast<int>(b.size());
+    bool base2[prime_lanes_batch], lucas[prime_lanes_batch];
+    strong_test_base2_lanes(kernels(), b.data(), count, base2);
+    strong_lucas_test_lanes(kernels(), b.data(), count, lucas);
+    for (int i = 0; i < count; ++i, ++at) {
+      ASSERT_EQ(base2[i], strong[at]) << b[i] << " in a batch of " << count;
+      ASSERT_EQ(base2[i] && lucas[i], prime[at]) << b[i] << " in a batch of " << count;
+    }
   }
 }
 #endif
