@@ -19,8 +19,8 @@ lists = [f for f in os.listdir(d) if f.startswith("iqs_selk")]
 outs = []
 for r in range(rounds):
     procs = []
-    for i, (n, spec) in enumerate(bins):
-        b, *extra = spec.split(":")
+    for i, (n, command) in enumerate(bins):
+        b, *extra = command.split(":")
         w = tempfile.mkdtemp(dir=d, prefix="ab_")
         for f in lists: os.symlink(os.path.join(os.path.abspath(d), f), os.path.join(w, f))
         core = cores[(i + r) % len(cores)]
