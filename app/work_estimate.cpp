@@ -5,9 +5,7 @@
 #include "search/range_part.hpp"
 
 WorkEstimate::WorkEstimate(std::span<const uint64_t> iqs, const DigitClass& bounds)
-    : iqs_(iqs),
-      bounds_(bounds),
-      seconds_per_range_(fifteen_digit_cost.seconds_per_range) {
+    : iqs_(iqs), bounds_(bounds), seconds_per_range_(fifteen_digit_cost.seconds_per_range) {
   if (const RangeCostModel* own = class_cost_model(bounds.digits)) {
     pieces_.assign(own->pieces.begin(), own->pieces.end());
     own_iqs_.assign(own->own_iqs.begin(), own->own_iqs.end());

@@ -101,7 +101,7 @@ const RangeCostModel* class_cost_model(int32_t digits);
 double estimated_iq_pairs(uint64_t iq, uint64_t first, uint64_t last, const DigitClass& bounds);
 
 // The estimated single-thread seconds of ranges first ... last: the pairs of each own iq that iqs
-// holds at its cost times the own iq's factor; for each piece, a times the estimated pairs of the other iq in the span's
-// part in it; plus b per range.
+// holds at its cost times the own iq's factor; for each piece, a times the estimated pairs of the
+// other iq in the span's part in it; plus b per range.
 double estimated_seconds(const RangeCostModel& model, std::span<const uint64_t> iqs, uint64_t first, uint64_t last,
                          const DigitClass& bounds);
