@@ -3,8 +3,8 @@
 pair, window sieve (both paths) and the scan's pass over the window; between consecutive sample
 ranges the estimated pairs of the span (BM_span_pairs); the pairs of the smallest iq are priced one
 by one (BM_iq_cost), the samples and spans count the other iq's; the own iq's factor
-(OwnIqFactor) is their share of each sample scanned with the full list over their cost alone. Each span costs its pairs times the mean
-of its two ends' cost per pair, plus its ranges times the mean of their per-range cost; the spans
+(OwnIqFactor) is their share of each sample scanned with the full list over their cost alone.
+Each span costs its pairs times the mean of its two ends' cost per pair, plus its ranges times the mean of their per-range cost; the spans
 are summed by range decade, before (with sieve_window, the trial-division sieve) and after (with
 the fast path's sieve_window_fast).
 It also prints the cost model a * pairs + b of search/range_cost.cpp: a per span between sample
@@ -25,6 +25,15 @@ def print_array(head, cells, per_line=4):
     for i in range(0, len(cells), per_line):
         print("    " + ", ".join(cells[i:i + per_line]) + ",")
     print("};")
+
+
+def print_pieces(head, pieces):
+    """Pieces (first range, cell text) as a C++ array; a piece like the one before adds nothing."""
+    kept = []
+    for a, cell in pieces:
+        if not kept or kept[-1][1] != cell:
+            kept.append((a, cell))
+    print_array(head, [f"{{{a}, {cell}}}" for a, cell in kept])
 
 
 def runs(path):
@@ -198,12 +207,9 @@ def main():
         else:
             ns = piece_ns(samples[a], samples[order[i + 1]])
             model_total += ns * 1e-9 * spans[a][1]
-        cell = f"{ns * 1e-9:.3e}"
-        if not pieces or pieces[-1][1] != cell:  # a piece like the one before adds nothing
-            pieces.append((a, cell))
+        pieces.append((a, f"{ns * 1e-9:.3e}"))
     print(f"model: b = {b*1e3:.2f} ms; class {model_total/YEAR:.3f} years (integral {after_total/YEAR:.3f})")
-    print_array("constexpr CostPiece pieces[] = {  // fifteen_digit_pieces, sixteen_digit_pieces, ...",
-                [f"{{{a}, {cell}}}" for a, cell in pieces])
+    print_pieces("constexpr CostPiece pieces[] = {  // fifteen_digit_pieces, sixteen_digit_pieces, ...", pieces)
     # The same spans with every iq's pairs together, the own iq's at their cost: what a class
     # without a model of its own moves (app/work_estimate).
     whole = []
@@ -212,17 +218,10 @@ def main():
         others = samples[a]["pairs"] if a == last else spans[a][1]
         ns = samples[a]["ns_pair"] if a == last else piece_ns(samples[a], samples[order[i + 1]])
         pairs = others + own_pair_count(a, hi)
-        cell = f"{(ns * 1e-9 * others + own_seconds_f(a, hi)) / pairs if pairs else 0:.3e}"
-        if not whole or whole[-1][1] != cell:
-            whole.append((a, cell))
-    print_array("constexpr CostPiece all_iq_pieces[] = {", [f"{{{a}, {cell}}}" for a, cell in whole])
+        whole.append((a, f"{(ns * 1e-9 * others + own_seconds_f(a, hi)) / pairs if pairs else 0:.3e}"))
+    print_pieces("constexpr CostPiece all_iq_pieces[] = {", whole)
     print(f"seconds_per_range = {b:.4f}")
-    cells = []
-    for a, f in factors:
-        cell = f"{f:.3f}"
-        if not cells or cells[-1][1] != cell:
-            cells.append((a, cell))
-    print_array("constexpr OwnIqFactor own_iq_factors[] = {", [f"{{{a}, {c}}}" for a, c in cells])
+    print_pieces("constexpr OwnIqFactor own_iq_factors[] = {", [(a, f"{f:.3f}") for a, f in factors])
     print("| sample | own iq alone (s) | own iq among the others (s) | factor |")
     print("|---|---|---|---|")
     for a in order:
