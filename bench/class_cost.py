@@ -4,8 +4,8 @@ pair, window sieve (both paths) and the scan's pass over the window; between con
 ranges the estimated pairs of the span (BM_span_pairs); the pairs of the smallest iq are priced one
 by one (BM_iq_cost), the samples and spans count the other iq's; the own iq's factor
 (OwnIqFactor) is their share of each sample scanned with the full list over their cost alone.
-Each span costs its pairs times the mean of its two ends' cost per pair, plus its ranges times the mean of their per-range cost; the spans
-are summed by range decade, before (with sieve_window, the trial-division sieve) and after (with
+Each span costs its pairs times the mean of its two ends' cost per pair, plus its ranges times
+the mean of their per-range cost; the spans are summed by range decade, before (with sieve_window, the trial-division sieve) and after (with
 the fast path's sieve_window_fast).
 It also prints the cost model a * pairs + b of search/range_cost.cpp: a per span between sample
 ranges, b the median per-range cost.
