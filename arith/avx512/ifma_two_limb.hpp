@@ -50,13 +50,17 @@ VALDRIN_AVX512_INLINE IfmaWideModuli ifma_wide_moduli(__m512i n) {
 // The REDC of the columns c0 ... c3 of a product (see above): the residue in [0, n).
 VALDRIN_AVX512_INLINE __m512i ifma_wide_redc(__m512i c0, __m512i c1, __m512i c2, __m512i c3, const IfmaWideModuli& m) {
   const __m512i zero = _mm512_setzero_si512();
+  const __m512i low = _mm512_set1_epi64(ifma_low_mask);
+  const __m512i minus_one = _mm512_set1_epi64(-1);
+  // The low half of m n0 is (2^52 - c mod 2^52) mod 2^52, so the column's carry into the next
+  // is c / 2^52 plus one where c mod 2^52 is not 0: a test instead of that product.
   const __m512i m0 = _mm512_madd52lo_epu64(zero, c0, m.ninv);
-  c0 = _mm512_madd52lo_epu64(c0, m0, m.n0);  // a multiple of 2^52
-  c1 = _mm512_add_epi64(_mm512_madd52lo_epu64(_mm512_madd52hi_epu64(c1, m0, m.n0), m0, m.n1), v_srli_epi64(c0, 52));
+  c1 = _mm512_madd52lo_epu64(_mm512_madd52hi_epu64(c1, m0, m.n0), m0, m.n1);
+  c1 = _mm512_mask_sub_epi64(c1, _mm512_test_epi64_mask(c0, low), c1, minus_one);  // c0 < 2^52
   c2 = _mm512_madd52hi_epu64(c2, m0, m.n1);
   const __m512i m1 = _mm512_madd52lo_epu64(zero, c1, m.ninv);  // from the low 52 bits of c1
-  c1 = _mm512_madd52lo_epu64(c1, m1, m.n0);                    // a multiple of 2^52
   c2 = _mm512_add_epi64(_mm512_madd52lo_epu64(_mm512_madd52hi_epu64(c2, m1, m.n0), m1, m.n1), v_srli_epi64(c1, 52));
+  c2 = _mm512_mask_sub_epi64(c2, _mm512_test_epi64_mask(c1, low), c2, minus_one);
   c3 = _mm512_madd52hi_epu64(c3, m1, m.n1);
   const __m512i r = _mm512_add_epi64(c2, v_slli_epi64(c3, 52));
   return v_min_epu64(r, _mm512_sub_epi64(r, m.n));
