@@ -116,29 +116,31 @@ std::vector<uint64_t> rho_results(const KernelSet& kernels, const std::vector<ui
 }
 
 // The curve lanes against the curves one at a time on the odd numbers of the table from 2^20
-// below the set's curve bound, batched by parameter set, each number with a curve of its own:
-// "" or the first number whose values differ.
+// below the set's curve bound, under every parameter set, each number with a curve of its own:
+// "" or the first number whose values differ. The numbers below the set's narrow bound are
+// batched apart from the others, so that both forms of the lanes' arithmetic are checked.
 std::string curve_fault(const KernelSet& kernels) {
-  std::vector<uint64_t> by_plan[ecm_plan_count];
+  std::vector<uint64_t> by_width[2];
   for (const uint64_t n : check_numbers) {
-    if (n % 2 == 1 && n >= (1ULL << 20) && n < kernels.curve_limit) by_plan[curve_lanes_plan(n)].push_back(n);
+    if (n % 2 == 1 && n >= (1ULL << 20) && n < kernels.curve_limit) by_width[n < kernels.curve_narrow_limit].push_back(n);
   }
   int next_curve = 0;
   for (int plan = 0; plan < ecm_plan_count; ++plan) {
-    const std::vector<uint64_t>& ns = by_plan[plan];
-    for (size_t at = 0; at < ns.size(); at += curve_lanes_batch) {
-      uint64_t n[curve_lanes_batch], z[curve_lanes_batch], product[curve_lanes_batch];
-      int curve[curve_lanes_batch];
-      const size_t count = std::min<size_t>(curve_lanes_batch, ns.size() - at);
-      for (size_t i = 0; i < curve_lanes_batch; ++i) {
-        n[i] = ns[at + (i < count ? i : 0)];
-        curve[i] = next_curve++ % suyama_curve_count;
-      }
-      kernels.curve_batch(plan, n, curve, z, product);
-      for (size_t i = 0; i < count; ++i) {
-        uint64_t want_z = 0, want_product = 0;
-        ecm_curve_values(plan, n[i], curve[i], &want_z, &want_product);
-        if (z[i] != want_z || product[i] != want_product) return named("the elliptic curves of ", n[i]);
+    for (const std::vector<uint64_t>& ns : by_width) {
+      for (size_t at = 0; at < ns.size(); at += curve_lanes_batch) {
+        uint64_t n[curve_lanes_batch], z[curve_lanes_batch], product[curve_lanes_batch];
+        int curve[curve_lanes_batch];
+        const size_t count = std::min<size_t>(curve_lanes_batch, ns.size() - at);
+        for (size_t i = 0; i < curve_lanes_batch; ++i) {
+          n[i] = ns[at + (i < count ? i : 0)];
+          curve[i] = next_curve++ % suyama_curve_count;
+        }
+        kernels.curve_batch(plan, n, curve, z, product);
+        for (size_t i = 0; i < count; ++i) {
+          uint64_t want_z = 0, want_product = 0;
+          ecm_curve_values(plan, n[i], curve[i], &want_z, &want_product);
+          if (z[i] != want_z || product[i] != want_product) return named("the elliptic curves of ", n[i]);
+        }
       }
     }
   }

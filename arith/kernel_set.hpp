@@ -56,6 +56,9 @@ struct KernelSet {
   // stage-2 product (as ecm_curve_values). Empty (limit 0): those composites go to find_factor
   // one at a time.
   uint64_t curve_limit = 0;
+  // A batch whose numbers are all below this bound runs faster (the avx512 set: one-limb
+  // arithmetic below 2^52), so the search batches the numbers below it apart; 0: no such bound.
+  uint64_t curve_narrow_limit = 0;
   void (*curve_batch)(int plan, const uint64_t* n, const int* curve, uint64_t* stage1_z,
                       uint64_t* stage2_product) = nullptr;
 };

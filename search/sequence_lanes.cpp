@@ -98,8 +98,16 @@ struct SequenceLanes::Impl {
   std::vector<int> lookups;
   std::deque<int> queue;      // lanes waiting for a rho slot
   // Lanes whose composite part, too large for the rho slots, waits for the curve lanes, by the
-  // curves' parameter set.
-  std::vector<int> curve_wait[ecm_plan_count];
+  // curves' parameter set and, apart, the parts below the kernels' narrow bound (their batches run
+  // in cheaper arithmetic).
+  std::vector<int> curve_wait[ecm_plan_count][2];
+
+  // Lane i waits for its next curve.
+  void wait_for_curve(int i) {
+    const Lane& a = lanes[i];
+    const bool narrow = a.splitting < kernels.curve_narrow_limit;
+    curve_wait[curve_lanes_plan_for(a.splitting, a.curve)][narrow ? 1 : 0].push_back(i);
+  }
   std::vector<int> curve_done;
   int slot_lane[rho_lane_slots] = {};
   RhoLanes rho;
@@ -177,7 +185,7 @@ struct SequenceLanes::Impl {
     }
     if (a.splitting < kernels.curve_limit) {
       a.curve = 0;
-      curve_wait[curve_lanes_plan_for(a.splitting, 0)].push_back(i);
+      wait_for_curve(i);
       return;
     }
     split(a, a.splitting, find_factor(a.splitting));
@@ -189,8 +197,7 @@ struct SequenceLanes::Impl {
   // further lanes take the parts' following curves (of the same set). A part that found no factor
   // waits for its next curves (in the queue of their set, curve_lanes_plan_for), until they are
   // spent: find_factor then splits it.
-  void curve_batch(int plan, int count) {
-    std::vector<int>& waiting = curve_wait[plan];
+  void curve_batch(std::vector<int>& waiting, int plan, int count) {
     const size_t from = waiting.size() - static_cast<size_t>(count);
     uint64_t n[curve_lanes_batch], f[curve_lanes_batch];
     int curve[curve_lanes_batch];
@@ -219,7 +226,7 @@ struct SequenceLanes::Impl {
         split(a, a.splitting, found);
         curve_done.push_back(i);
       } else {
-        curve_wait[curve_lanes_plan_for(a.splitting, a.curve)].push_back(i);
+        wait_for_curve(i);
       }
     }
     waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(from),
@@ -230,9 +237,10 @@ struct SequenceLanes::Impl {
   // lanes whose parts split run on.
   void run_curves(bool force) {
     for (int plan = 0; plan < ecm_plan_count; ++plan) {
-      std::vector<int>& waiting = curve_wait[plan];
-      while (waiting.size() >= static_cast<size_t>(curve_lanes_batch)) curve_batch(plan, curve_lanes_batch);
-      if (force && !waiting.empty()) curve_batch(plan, static_cast<int>(waiting.size()));
+      for (std::vector<int>& waiting : curve_wait[plan]) {
+        while (waiting.size() >= static_cast<size_t>(curve_lanes_batch)) curve_batch(waiting, plan, curve_lanes_batch);
+        if (force && !waiting.empty()) curve_batch(waiting, plan, static_cast<int>(waiting.size()));
+      }
     }
     for (const int i : curve_done) run(i);
     curve_done.clear();
@@ -436,7 +444,7 @@ struct SequenceLanes::Impl {
       if (f == 0 && a.splitting < kernels.curve_limit) {
         // The walk's budget is spent: the part's factors are large, and the curve lanes go on.
         a.curve = 0;
-        curve_wait[curve_lanes_plan_for(a.splitting, 0)].push_back(i);
+        wait_for_curve(i);
         continue;
       }
       if (f == 0) f = find_factor(a.splitting);

@@ -24,6 +24,7 @@ const KernelSet& avx512_kernels() {
       .rho_limit = avx512_rho_limit,
       .make_rho_kernel = make_avx512_rho_kernel,
       .curve_limit = avx512_curve_limit,
+      .curve_narrow_limit = avx512_curve_narrow_limit,
       .curve_batch = curve_batch_avx512,
   };
   return set;

@@ -60,9 +60,11 @@ void rho_gcds_avx512(const RhoWalks& w, int slots, uint64_t* g);
 std::unique_ptr<RhoKernel> make_avx512_rho_kernel();
 
 // Elliptic curves in lanes (curve_kernel_avx512.cpp): sixteen numbers, two vectors of eight, in
-// two-limb IFMA Montgomery arithmetic (R = 2^104) for odd moduli below 2^63.
+// two-limb IFMA Montgomery arithmetic (R = 2^104) for odd moduli below 2^63, and in one limb
+// (R = 2^52, a quarter of the cost) when all sixteen moduli are below the narrow limit.
 constexpr int avx512_curve_batch = 16;
 constexpr uint64_t avx512_curve_limit = 1ULL << 63;
+constexpr uint64_t avx512_curve_narrow_limit = 1ULL << 52;
 
 // For every lane i < avx512_curve_batch: curve curve[i] of Suyama's family with the parameter
 // set `plan` (ecm_plan.hpp) on the odd n[i] < 2^63, as ecm_curve_values computes it: the ordinary

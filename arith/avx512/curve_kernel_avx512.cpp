@@ -1,9 +1,10 @@
 // Elliptic curves in lanes: one curve of the elliptic curve method on each of sixteen odd numbers
-// below 2^63, two vectors of eight, in two-limb IFMA Montgomery arithmetic (ifma_two_limb.hpp).
-// Every lane runs the stage-1 ladder and the stage 2 of ecm_factor's curves (factor_fast.cpp) with
-// the same plan (ecm_plan.hpp), the same formulas in the same order, so the points and products
-// are the same residues; only R differs (2^104 here, 2^64 there), and the ordinary values given
-// back do not depend on it.
+// below 2^63, two vectors of eight, in two-limb IFMA Montgomery arithmetic (ifma_two_limb.hpp),
+// or in one limb (ifma_montgomery.hpp) when all sixteen are below 2^52. Every lane runs the
+// stage-1 ladder and the stage 2 of ecm_factor's curves (factor_fast.cpp) with the same plan
+// (ecm_plan.hpp), the same formulas in the same order, so the points and products are the same
+// residues; only R differs (2^104 or 2^52 here, 2^64 there), and the ordinary values given back
+// do not depend on it.
 #include "arith/avx512/avx512_kernels.hpp"
 
 #if defined(__x86_64__)
@@ -14,36 +15,64 @@ namespace {
 
 constexpr int V = avx512_curve_batch / 8;
 
+// The two forms of the arithmetic: two-limb residues for moduli below 2^63 (R = 2^104), one limb
+// for moduli below 2^52 (R = 2^52, about a quarter of the multiplications' cost). A batch whose
+// sixteen moduli are all below 2^52 runs in the one-limb form.
+struct WideArith {
+  using Moduli = IfmaWideModuli;
+  static VALDRIN_AVX512_INLINE Moduli moduli(__m512i n) { return ifma_wide_moduli(n); }
+  static VALDRIN_AVX512_INLINE __m512i mul(__m512i a, __m512i b, const Moduli& m) { return ifma_wide_mul(a, b, m); }
+  static VALDRIN_AVX512_INLINE __m512i sqr(__m512i a, const Moduli& m) { return ifma_wide_sqr(a, m); }
+  static VALDRIN_AVX512_INLINE __m512i add(__m512i a, __m512i b, const Moduli& m) { return ifma_wide_add(a, b, m); }
+  static VALDRIN_AVX512_INLINE __m512i sub(__m512i a, __m512i b, const Moduli& m) { return ifma_wide_sub(a, b, m); }
+  static uint64_t r_squared(uint64_t n) { return two_limb_r_squared(n); }
+};
+
+struct NarrowArith {
+  using Moduli = IfmaModuli;
+  static VALDRIN_AVX512_INLINE Moduli moduli(__m512i n) { return ifma_moduli(n); }
+  static VALDRIN_AVX512_INLINE __m512i mul(__m512i a, __m512i b, const Moduli& m) { return ifma_mul(a, b, m); }
+  static VALDRIN_AVX512_INLINE __m512i sqr(__m512i a, const Moduli& m) { return ifma_mul(a, a, m); }
+  static VALDRIN_AVX512_INLINE __m512i add(__m512i a, __m512i b, const Moduli& m) { return ifma_add(a, b, m); }
+  static VALDRIN_AVX512_INLINE __m512i sub(__m512i a, __m512i b, const Moduli& m) { return ifma_sub(a, b, m); }
+  static uint64_t r_squared(uint64_t n) { return mont_mod128((uint64_t{1} << 40) % n, 0, n); }  // 2^104 mod n
+};
+
 // V vectors of eight residues, and the moduli of their lanes.
 struct Lanes {
   __m512i v[V];
 };
 
+template <class A>
 struct Moduli {
-  IfmaWideModuli m[V];
+  typename A::Moduli m[V];
 };
 
-VALDRIN_AVX512_INLINE Lanes mul(const Lanes& a, const Lanes& b, const Moduli& m) {
+template <class A>
+VALDRIN_AVX512_INLINE Lanes mul(const Lanes& a, const Lanes& b, const Moduli<A>& m) {
   Lanes r;
-  for (int i = 0; i < V; ++i) r.v[i] = ifma_wide_mul(a.v[i], b.v[i], m.m[i]);
+  for (int i = 0; i < V; ++i) r.v[i] = A::mul(a.v[i], b.v[i], m.m[i]);
   return r;
 }
 
-VALDRIN_AVX512_INLINE Lanes sqr(const Lanes& a, const Moduli& m) {
+template <class A>
+VALDRIN_AVX512_INLINE Lanes sqr(const Lanes& a, const Moduli<A>& m) {
   Lanes r;
-  for (int i = 0; i < V; ++i) r.v[i] = ifma_wide_sqr(a.v[i], m.m[i]);
+  for (int i = 0; i < V; ++i) r.v[i] = A::sqr(a.v[i], m.m[i]);
   return r;
 }
 
-VALDRIN_AVX512_INLINE Lanes add(const Lanes& a, const Lanes& b, const Moduli& m) {
+template <class A>
+VALDRIN_AVX512_INLINE Lanes add(const Lanes& a, const Lanes& b, const Moduli<A>& m) {
   Lanes r;
-  for (int i = 0; i < V; ++i) r.v[i] = ifma_wide_add(a.v[i], b.v[i], m.m[i]);
+  for (int i = 0; i < V; ++i) r.v[i] = A::add(a.v[i], b.v[i], m.m[i]);
   return r;
 }
 
-VALDRIN_AVX512_INLINE Lanes sub(const Lanes& a, const Lanes& b, const Moduli& m) {
+template <class A>
+VALDRIN_AVX512_INLINE Lanes sub(const Lanes& a, const Lanes& b, const Moduli<A>& m) {
   Lanes r;
-  for (int i = 0; i < V; ++i) r.v[i] = ifma_wide_sub(a.v[i], b.v[i], m.m[i]);
+  for (int i = 0; i < V; ++i) r.v[i] = A::sub(a.v[i], b.v[i], m.m[i]);
   return r;
 }
 
@@ -56,7 +85,8 @@ struct CurveLanes {
 };
 
 // The formulas of factor_fast.cpp's xdbl and xadd, operation for operation.
-VALDRIN_AVX512_INLINE Point xdbl(const Point& p, const CurveLanes& c, const Moduli& m) {
+template <class A>
+VALDRIN_AVX512_INLINE Point xdbl(const Point& p, const CurveLanes& c, const Moduli<A>& m) {
   const Lanes s = add(p.x, p.z, m);
   const Lanes d = sub(p.x, p.z, m);
   const Lanes ss = sqr(s, m);
@@ -66,7 +96,8 @@ VALDRIN_AVX512_INLINE Point xdbl(const Point& p, const CurveLanes& c, const Modu
   return Point{mul(e, ss, m), mul(t, add(e, mul(c.a24n, t, m), m), m)};
 }
 
-VALDRIN_AVX512_INLINE Point xadd(const Point& p, const Point& q, const Point& diff, const Moduli& m) {
+template <class A>
+VALDRIN_AVX512_INLINE Point xadd(const Point& p, const Point& q, const Point& diff, const Moduli<A>& m) {
   const Lanes u = mul(sub(p.x, p.z, m), add(q.x, q.z, m), m);
   const Lanes v = mul(add(p.x, p.z, m), sub(q.x, q.z, m), m);
   const Lanes a = add(u, v, m);
@@ -77,8 +108,8 @@ VALDRIN_AVX512_INLINE Point xadd(const Point& p, const Point& q, const Point& di
 // Stage 1: k P by the Montgomery ladder. Every lane takes the same bit of k, so the exchange of
 // the scalar ladder is a branch here; both forms compute R0 + R1 with the arguments in the same
 // order and double the same point.
-template <class P>
-VALDRIN_AVX512 Point stage1(const Point& p, const CurveLanes& c, const Moduli& m) {
+template <class P, class A>
+VALDRIN_AVX512 Point stage1(const Point& p, const CurveLanes& c, const Moduli<A>& m) {
   constexpr const Stage1Scalar& k = P::scalar;
   Point r0 = p;
   Point r1 = xdbl(p, c, m);
@@ -95,8 +126,8 @@ VALDRIN_AVX512 Point stage1(const Point& p, const CurveLanes& c, const Moduli& m
 }
 
 // Stage 2 from Q as ecm_stage2: the product of X_mD Z_j - X_j Z_mD over the planned pairs.
-template <class P>
-VALDRIN_AVX512 Lanes stage2(const Point& q, const CurveLanes& c, const Lanes& one, const Moduli& mod) {
+template <class P, class A>
+VALDRIN_AVX512 Lanes stage2(const Point& q, const CurveLanes& c, const Lanes& one, const Moduli<A>& mod) {
   constexpr const Stage2Plan& plan = P::plan;
   constexpr int half = plan.d / 2;
   Point odd[plan.d / 4 + 2];
@@ -157,35 +188,37 @@ VALDRIN_AVX512_INLINE Lanes load(const uint64_t* p) {
 
 // The Montgomery forms of the curve's small signed constants, lane by lane: |v| R^2 R^-1, negated
 // mod n for a negative v (|v| < 2^56 is a valid first factor of the product).
+template <class A>
 VALDRIN_AVX512_INLINE Lanes from_signed(const uint64_t* abs_values, const uint64_t* negative, const Lanes& r2,
-                                        const Moduli& m) {
+                                        const Moduli<A>& m) {
   const Lanes a = mul(load(abs_values), r2, m);
   Lanes r;
   for (int i = 0; i < V; ++i) {
     const __mmask8 neg = _mm512_test_epi64_mask(_mm512_load_si512(negative + 8 * i), _mm512_load_si512(negative + 8 * i));
     // n - a for a negative value, and 0 stays 0.
-    const __m512i minus = ifma_wide_sub(_mm512_setzero_si512(), a.v[i], m.m[i]);
+    const __m512i minus = A::sub(_mm512_setzero_si512(), a.v[i], m.m[i]);
     r.v[i] = _mm512_mask_mov_epi64(a.v[i], neg, minus);
   }
   return r;
 }
 
-template <class P>
+template <class P, class A>
 VALDRIN_AVX512 void curves(const uint64_t* n, const int* curve, uint64_t* stage1_z, uint64_t* stage2_product) {
   alignas(64) uint64_t nn[avx512_curve_batch], r2[avx512_curve_batch];
   alignas(64) uint64_t val[4][avx512_curve_batch], neg[4][avx512_curve_batch];
   for (int l = 0; l < avx512_curve_batch; ++l) {
     nn[l] = n[l];
-    r2[l] = two_limb_r_squared(n[l]);  // takes an ordinary value into Montgomery form
+    r2[l] = A::r_squared(n[l]);  // takes an ordinary value into Montgomery form
     const SuyamaCurve& s = suyama_table[curve[l]];
     const int64_t v[4] = {s.x, s.z, s.a24n, s.a24d};
     for (int k = 0; k < 4; ++k) {
       neg[k][l] = v[k] < 0;
-      val[k][l] = v[k] < 0 ? 0 - static_cast<uint64_t>(v[k]) : static_cast<uint64_t>(v[k]);
+      // |v| mod n: a residue, as the one-limb product takes (the constants reach 2^56).
+      val[k][l] = (v[k] < 0 ? 0 - static_cast<uint64_t>(v[k]) : static_cast<uint64_t>(v[k])) % n[l];
     }
   }
-  Moduli m;
-  for (int i = 0; i < V; ++i) m.m[i] = ifma_wide_moduli(_mm512_load_si512(nn + 8 * i));
+  Moduli<A> m;
+  for (int i = 0; i < V; ++i) m.m[i] = A::moduli(_mm512_load_si512(nn + 8 * i));
   const Lanes r2v = load(r2);
   const Point p{from_signed(val[0], neg[0], r2v, m), from_signed(val[1], neg[1], r2v, m)};
   const CurveLanes c{from_signed(val[2], neg[2], r2v, m), from_signed(val[3], neg[3], r2v, m)};
@@ -203,16 +236,28 @@ VALDRIN_AVX512 void curves(const uint64_t* n, const int* curve, uint64_t* stage1
   }
 }
 
+template <class A>
+VALDRIN_AVX512 void curves_of_plan(int plan, const uint64_t* n, const int* curve, uint64_t* stage1_z,
+                                   uint64_t* stage2_product) {
+  switch (plan) {
+    case 0: curves<EcmPlan0, A>(n, curve, stage1_z, stage2_product); break;
+    case 1: curves<EcmPlan1, A>(n, curve, stage1_z, stage2_product); break;
+    case 2: curves<EcmPlan2, A>(n, curve, stage1_z, stage2_product); break;
+    case 3: curves<EcmPlan3, A>(n, curve, stage1_z, stage2_product); break;
+    default: curves<EcmPlan4, A>(n, curve, stage1_z, stage2_product); break;
+  }
+}
+
 }  // namespace
 
 VALDRIN_AVX512 void curve_batch_avx512(int plan, const uint64_t* n, const int* curve, uint64_t* stage1_z,
                                        uint64_t* stage2_product) {
-  switch (plan) {
-    case 0: curves<EcmPlan0>(n, curve, stage1_z, stage2_product); break;
-    case 1: curves<EcmPlan1>(n, curve, stage1_z, stage2_product); break;
-    case 2: curves<EcmPlan2>(n, curve, stage1_z, stage2_product); break;
-    case 3: curves<EcmPlan3>(n, curve, stage1_z, stage2_product); break;
-    default: curves<EcmPlan4>(n, curve, stage1_z, stage2_product); break;
+  bool narrow = true;
+  for (int l = 0; l < avx512_curve_batch; ++l) narrow &= n[l] < avx512_curve_narrow_limit;
+  if (narrow) {
+    curves_of_plan<NarrowArith>(plan, n, curve, stage1_z, stage2_product);
+  } else {
+    curves_of_plan<WideArith>(plan, n, curve, stage1_z, stage2_product);
   }
 }
 

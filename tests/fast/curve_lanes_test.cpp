@@ -1,7 +1,8 @@
 // The elliptic curves in lanes: the avx512 kernel's values equal those of the curves one at a time
 // (ecm_curve_values) on odd numbers of 50 to 63 bits (primes, prime powers, squares of primes next
 // to 2^26 and below 2^31.5, where 2^52 and 2^63 lie, balanced and unbalanced semiprimes) under
-// every parameter set; and with every kernel set the factors the lanes give divide their numbers
+// every parameter set, in batches of both forms of its arithmetic (two limbs, and one limb when a
+// batch lies below 2^52); and with every kernel set the factors the lanes give divide their numbers
 // and the divisor sums built from them are PARI's.
 #include <gtest/gtest.h>
 
@@ -83,13 +84,20 @@ TEST(CurveLanesKernel, Avx512ValuesEqualTheCurvesOneAtATime) {
   const std::vector<uint64_t> numbers = wide_numbers();
   int next_curve = 0;
   int compared = 0;
-  // Each number under its own plan, and every plan on the first 64 numbers.
-  for (int round = 0; round < 1 + ecm_plan_count; ++round) {
+  // Each number under its own plan, every plan on the first 64 numbers, and every plan on the
+  // numbers below 2^52 alone (batches the one-limb arithmetic takes).
+  std::vector<uint64_t> narrow;
+  for (const uint64_t n : numbers) {
+    if (n < (1ULL << 52)) narrow.push_back(n);
+  }
+  ASSERT_GE(narrow.size(), 48u);
+  for (int round = 0; round < 1 + 2 * ecm_plan_count; ++round) {
     std::vector<uint64_t> ns[ecm_plan_count];
     for (size_t i = 0; i < numbers.size(); ++i) {
       if (round == 0) ns[curve_lanes_plan(numbers[i])].push_back(numbers[i]);
-      if (round > 0 && i < 64) ns[round - 1].push_back(numbers[i]);
+      if (round > 0 && round <= ecm_plan_count && i < 64) ns[round - 1].push_back(numbers[i]);
     }
+    if (round > ecm_plan_count) ns[round - 1 - ecm_plan_count] = narrow;
     for (int plan = 0; plan < ecm_plan_count; ++plan) {
       for (size_t at = 0; at < ns[plan].size(); at += curve_lanes_batch) {
         uint64_t n[curve_lanes_batch], z[curve_lanes_batch], product[curve_lanes_batch];
