@@ -23,7 +23,10 @@
 
 namespace {
 
-constexpr int lane_count = 128;
+// Pairs followed at once: enough that the 32 rho slots stay busy while other parts wait for the
+// curve and primality lanes (with 128, range 975189000 of 17 digits kept a quarter of the slots'
+// steps idle).
+constexpr int lane_count = 192;
 constexpr int advance_steps = 128;
 // Rough rests have at most 6 prime factors (1229^7 > 2^63), so at most 6 parts are pending.
 constexpr int max_parts = 8;
