@@ -8,35 +8,15 @@
 #include "arith/avx512/avx512_kernels.hpp"
 
 #if defined(__x86_64__)
-#include "arith/avx512/ifma_two_limb.hpp"
+#include "arith/avx512/ifma_lanes.hpp"
 #include "arith/ecm_plan.hpp"
 
 namespace {
 
 constexpr int V = avx512_curve_batch / 8;
 
-// The two forms of the arithmetic: two-limb residues for moduli below 2^63 (R = 2^104), one limb
-// for moduli below 2^52 (R = 2^52, about a quarter of the multiplications' cost). A batch whose
-// sixteen moduli are all below 2^52 runs in the one-limb form.
-struct WideArith {
-  using Moduli = IfmaWideModuli;
-  static VALDRIN_AVX512_INLINE Moduli moduli(__m512i n) { return ifma_wide_moduli(n); }
-  static VALDRIN_AVX512_INLINE __m512i mul(__m512i a, __m512i b, const Moduli& m) { return ifma_wide_mul(a, b, m); }
-  static VALDRIN_AVX512_INLINE __m512i sqr(__m512i a, const Moduli& m) { return ifma_wide_sqr(a, m); }
-  static VALDRIN_AVX512_INLINE __m512i add(__m512i a, __m512i b, const Moduli& m) { return ifma_wide_add(a, b, m); }
-  static VALDRIN_AVX512_INLINE __m512i sub(__m512i a, __m512i b, const Moduli& m) { return ifma_wide_sub(a, b, m); }
-  static uint64_t r_squared(uint64_t n) { return two_limb_r_squared(n); }
-};
-
-struct NarrowArith {
-  using Moduli = IfmaModuli;
-  static VALDRIN_AVX512_INLINE Moduli moduli(__m512i n) { return ifma_moduli(n); }
-  static VALDRIN_AVX512_INLINE __m512i mul(__m512i a, __m512i b, const Moduli& m) { return ifma_mul(a, b, m); }
-  static VALDRIN_AVX512_INLINE __m512i sqr(__m512i a, const Moduli& m) { return ifma_mul(a, a, m); }
-  static VALDRIN_AVX512_INLINE __m512i add(__m512i a, __m512i b, const Moduli& m) { return ifma_add(a, b, m); }
-  static VALDRIN_AVX512_INLINE __m512i sub(__m512i a, __m512i b, const Moduli& m) { return ifma_sub(a, b, m); }
-  static uint64_t r_squared(uint64_t n) { return mont_mod128((uint64_t{1} << 40) % n, 0, n); }  // 2^104 mod n
-};
+// The arithmetic (ifma_lanes.hpp): TwoLimb for moduli below 2^63, OneLimb (about a quarter of
+// the multiplications' cost) when all sixteen moduli of a batch are below 2^52.
 
 // V vectors of eight residues, and the moduli of their lanes.
 struct Lanes {
@@ -45,7 +25,7 @@ struct Lanes {
 
 template <class A>
 struct Moduli {
-  typename A::Moduli m[V];
+  typename A::Mod m[V];
 };
 
 template <class A>
@@ -218,7 +198,7 @@ VALDRIN_AVX512 void curves(const uint64_t* n, const int* curve, uint64_t* stage1
     }
   }
   Moduli<A> m;
-  for (int i = 0; i < V; ++i) m.m[i] = A::moduli(_mm512_load_si512(nn + 8 * i));
+  load_moduli<A, avx512_curve_batch>(nn, m.m);
   const Lanes r2v = load(r2);
   const Point p{from_signed(val[0], neg[0], r2v, m), from_signed(val[1], neg[1], r2v, m)};
   const CurveLanes c{from_signed(val[2], neg[2], r2v, m), from_signed(val[3], neg[3], r2v, m)};
@@ -255,9 +235,9 @@ VALDRIN_AVX512 void curve_batch_avx512(int plan, const uint64_t* n, const int* c
   bool narrow = true;
   for (int l = 0; l < avx512_curve_batch; ++l) narrow &= n[l] < avx512_curve_narrow_limit;
   if (narrow) {
-    curves_of_plan<NarrowArith>(plan, n, curve, stage1_z, stage2_product);
+    curves_of_plan<OneLimb>(plan, n, curve, stage1_z, stage2_product);
   } else {
-    curves_of_plan<WideArith>(plan, n, curve, stage1_z, stage2_product);
+    curves_of_plan<TwoLimb>(plan, n, curve, stage1_z, stage2_product);
   }
 }
 
